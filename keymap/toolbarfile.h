@@ -1,0 +1,46 @@
+#pragma once
+
+#include "keymap.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The toolbar file, what the emulator port reads: the picture's height H as a signed 32-bit
+// value, then H rows of 320 RGB565 pixels, then the same H rows of key cells. Little-endian,
+// no header beyond the height: 4 + 960 * H bytes.
+namespace keymap {
+
+using ToolbarPixelBuffer = std::array<std::uint16_t, MapCells>;
+
+// A colour 0x00BBGGRR (bits 24-31 ignored) as RGB565: the top 5 bits of red, 6 of green and 5
+// of blue; the low bits are dropped.
+constexpr std::uint16_t toRgb565(std::uint32_t color)
+{
+    const std::uint32_t red = color & 0xFF;
+    const std::uint32_t green = (color >> 8) & 0xFF;
+    const std::uint32_t blue = (color >> 16) & 0xFF;
+    return static_cast<std::uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+}
+
+// The colour of picture pixel (x, y) as 0x00BBGGRR, or 0xFFFFFFFF outside the picture.
+using PixelQuery = std::function<std::uint32_t(int x, int y)>;
+
+// The number of rows a picture of `pictureHeight` rows gives the toolbar file: a taller picture
+// is cut to the 120 rows the key map has.
+constexpr int toolbarRows(std::int64_t pictureHeight)
+{
+    return pictureHeight <= 0 ? 0 : pictureHeight > MapHeight ? MapHeight : int(pictureHeight);
+}
+
+// Converts rows 0 to rows - 1 of the picture into `pixels`, 320 values a row whatever the
+// picture's width (columns beyond it become 0xFFFF); later rows keep their values.
+void convertToolbarPixels(ToolbarPixelBuffer &pixels, int rows, const PixelQuery &pixel);
+
+// Writes the toolbar file for `rows` rows (1 to 120) of `pixels` and `map`. Throws
+// FileCreateError or WriteError; an earlier file of that name is untouched on failure.
+void writeToolbarFile(const std::string &path, int rows, const ToolbarPixelBuffer &pixels,
+                      const KeyMapCells &map);
+
+} // namespace keymap

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A device-independent bitmap: what the editor's picture, the arrow buttons' artwork and the
+// one-bit shape masks are. Value type: copying a TBitmap copies its pixels.
+//
+// Layout in memory, always top-down (scan line 0 is the top row, whatever order a file stored):
+// - 1, 4 and 8 bits per pixel: colour-table indices packed as stored in a BMP, the most
+//   significant bits leftmost; a row takes ceil(width * bpp / 8) bytes, no padding. Bits after
+//   the last pixel of a row are kept as they were stored.
+// - 16, 24 and 32 bits per pixel: every pixel widened to three bytes blue, green, red (alpha is
+//   dropped); BitsPerPixel() still reports the format the picture was stored in.
+// Colours are 0x00BBGGRR: red in bits 0-7, green in 8-15, blue in 16-23.
+class TBitmap
+{
+public:
+    static constexpr std::uint32_t InvalidColor = 0xFFFFFFFF;
+
+    TBitmap() = default;
+    // A bitmap of the given format with every pixel byte zero. `colorTable` is used by the
+    // indexed formats (1, 4, 8 bits per pixel). Throws InvalidGraphic for an unknown format or
+    // a negative size.
+    TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable = {});
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Empty() const { return m_width <= 0; }
+    // The stored pixel format: 1, 4, 8, 16, 24 or 32; 0 for a bitmap never given one.
+    int BitsPerPixel() const { return m_bpp; }
+    bool Indexed() const { return m_bpp >= 1 && m_bpp <= 8; }
+    const std::vector<std::uint32_t> &ColorTable() const { return m_colorTable; }
+    void SetColorTable(std::vector<std::uint32_t> table) { m_colorTable = std::move(table); }
+
+    // Bytes of one scan line in memory (see the layout above).
+    std::size_t RowBytes() const { return m_rowBytes; }
+    const std::uint8_t *ScanLine(int y) const { return m_pixels.data() + rowOffset(y); }
+    std::uint8_t *ScanLine(int y) { return m_pixels.data() + rowOffset(y); }
+
+    // The colour of pixel (x, y) as 0x00BBGGRR, through the colour table for indexed formats
+    // (an index beyond the table reads as black); InvalidColor outside the bitmap.
+    std::uint32_t Pixel(int x, int y) const;
+    // For indexed formats: the index stored for pixel (x, y). Precondition: inside the bitmap.
+    unsigned PixelIndex(int x, int y) const;
+    // Sets pixel (x, y): an index for indexed formats, a 0x00BBGGRR colour otherwise. Outside
+    // the bitmap nothing happens.
+    void SetPixel(int x, int y, std::uint32_t value);
+
+    // Reads a BMP file (see bmpreader.h). On failure throws FileOpenError, InvalidGraphic or
+    // ReadError and leaves this bitmap as it was.
+    void LoadFromFile(const std::string &path);
+    void LoadFromMemory(const std::uint8_t *data, std::size_t size);
+
+    // Writes a BMP file (see bmpwriter.h): indexed formats with their colour table, the others
+    // as 24 bits per pixel.
+    void SaveToFile(const std::string &path) const;
+    std::vector<std::uint8_t> SaveToMemory() const;
+
+    friend bool operator==(const TBitmap &, const TBitmap &) = default;
+
+private:
+    std::size_t rowOffset(int y) const { return static_cast<std::size_t>(y) * m_rowBytes; }
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_bpp = 0;
+    std::size_t m_rowBytes = 0;
+    std::vector<std::uint32_t> m_colorTable;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+} // namespace platform
