@@ -1,0 +1,5 @@
+#include "arrowartwork.h"
+
+#include "kestgraphicbutton.h"
+
+void dressArrowButton(TKestGraphicButton &, ArrowDirection) { }
