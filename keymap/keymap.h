@@ -15,7 +15,10 @@ constexpr int MapCells = MapWidth * MapHeight; // 38,400: also the map file's si
 
 using KeyMapCells = std::array<std::uint8_t, MapCells>;
 
-constexpr int cellIndex(int x, int y) { return x + MapWidth * y; }
+constexpr int cellIndex(int x, int y)
+{
+    return x + MapWidth * y;
+}
 
 // A rectangle of cells inside the toolbar area, never empty.
 struct CellRect

@@ -7,24 +7,27 @@ namespace keymap {
 namespace {
 
 // Names of the keyboard keys, codes 1 to 99; their entry texts are built from these.
+// clang-format off
 constexpr const char *KeyNames[LastKeyEntry] = {
-    "KBD_1", "KBD_2", "KBD_3", "KBD_4", "KBD_5", "KBD_6", "KBD_7", "KBD_8", "KBD_9", "KBD_0",
-    "KBD_q", "KBD_w", "KBD_e", "KBD_r", "KBD_t", "KBD_y", "KBD_u", "KBD_i", "KBD_o", "KBD_p",
-    "KBD_a", "KBD_s", "KBD_d", "KBD_f", "KBD_g", "KBD_h", "KBD_j", "KBD_k", "KBD_l",
-    "KBD_z", "KBD_x", "KBD_c", "KBD_v", "KBD_b", "KBD_n", "KBD_m",
-    "KBD_f1", "KBD_f2", "KBD_f3", "KBD_f4", "KBD_f5", "KBD_f6", "KBD_f7", "KBD_f8", "KBD_f9",
-    "KBD_f10", "KBD_f11", "KBD_f12",
-    "KBD_esc", "KBD_tab", "KBD_backspace", "KBD_enter", "KBD_space",
-    "KBD_leftalt", "KBD_rightalt", "KBD_leftctrl", "KBD_rightctrl", "KBD_leftshift",
-    "KBD_rightshift",
-    "KBD_capslock", "KBD_scrolllock", "KBD_numlock",
-    "KBD_grave", "KBD_minus", "KBD_equals", "KBD_backslash", "KBD_leftbracket",
-    "KBD_rightbracket", "KBD_semicolon", "KBD_quote", "KBD_period", "KBD_comma", "KBD_slash",
-    "KBD_insert", "KBD_home", "KBD_pageup", "KBD_delete", "KBD_end", "KBD_pagedown",
-    "KBD_left", "KBD_up", "KBD_down", "KBD_right",
-    "KBD_kp1", "KBD_kp2", "KBD_kp3", "KBD_kp4", "KBD_kp5", "KBD_kp6", "KBD_kp7", "KBD_kp8",
-    "KBD_kp9", "KBD_kp0",
-    "KBD_kpslash", "KBD_kpmultiply", "KBD_kpminus", "KBD_kpplus", "KBD_kpenter", "KBD_kpperiod",
+    /*  1 */ "KBD_1", "KBD_2", "KBD_3", "KBD_4", "KBD_5", "KBD_6", "KBD_7", "KBD_8", "KBD_9", "KBD_0",
+    /* 11 */ "KBD_q", "KBD_w", "KBD_e", "KBD_r", "KBD_t", "KBD_y", "KBD_u", "KBD_i", "KBD_o", "KBD_p",
+    /* 21 */ "KBD_a", "KBD_s", "KBD_d", "KBD_f", "KBD_g", "KBD_h", "KBD_j", "KBD_k", "KBD_l",
+    /* 30 */ "KBD_z", "KBD_x", "KBD_c", "KBD_v", "KBD_b", "KBD_n", "KBD_m",
+    /* 37 */ "KBD_f1", "KBD_f2", "KBD_f3", "KBD_f4", "KBD_f5", "KBD_f6", "KBD_f7", "KBD_f8",
+             "KBD_f9", "KBD_f10", "KBD_f11", "KBD_f12",
+    /* 49 */ "KBD_esc", "KBD_tab", "KBD_backspace", "KBD_enter", "KBD_space",
+    /* 54 */ "KBD_leftalt", "KBD_rightalt", "KBD_leftctrl", "KBD_rightctrl", "KBD_leftshift",
+             "KBD_rightshift",
+    /* 60 */ "KBD_capslock", "KBD_scrolllock", "KBD_numlock",
+    /* 63 */ "KBD_grave", "KBD_minus", "KBD_equals", "KBD_backslash", "KBD_leftbracket",
+             "KBD_rightbracket", "KBD_semicolon", "KBD_quote", "KBD_period", "KBD_comma",
+             "KBD_slash",
+    /* 74 */ "KBD_insert", "KBD_home", "KBD_pageup", "KBD_delete", "KBD_end", "KBD_pagedown",
+    /* 80 */ "KBD_left", "KBD_up", "KBD_down", "KBD_right",
+    /* 84 */ "KBD_kp1", "KBD_kp2", "KBD_kp3", "KBD_kp4", "KBD_kp5", "KBD_kp6", "KBD_kp7",
+             "KBD_kp8", "KBD_kp9", "KBD_kp0",
+    /* 94 */ "KBD_kpslash", "KBD_kpmultiply", "KBD_kpminus", "KBD_kpplus", "KBD_kpenter",
+             "KBD_kpperiod",
 };
 
 // The placeholder that ends the keys, and the emulator actions, codes 100 to 112.
@@ -43,6 +46,7 @@ constexpr const char *ActionEntries[KeyCount - LastKeyEntry - 1] = {
     "KBD_SC //scrollbar",
     "KBD_MMC //middle mouse click",
 };
+// clang-format on
 
 // A key entry is its name padded with spaces to 17 characters, then its code, so that the codes
 // line up in one column in a fixed-pitch list.

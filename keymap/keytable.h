@@ -8,7 +8,7 @@
 // to. An entry's position is its key code; the key list shows the entries in code order.
 namespace keymap {
 
-constexpr int KeyCount = 113;    // codes 0 to 112
+constexpr int KeyCount = 113; // codes 0 to 112
 constexpr int LastKeyEntry = 99; // codes 1 to 99 are keyboard keys
 constexpr int PlaceholderCode = 100;
 
@@ -26,8 +26,17 @@ constexpr std::uint8_t makeKeyCell(int code, bool locked)
 {
     return static_cast<std::uint8_t>((code & CodeMask) | (locked ? LockFlag : 0));
 }
-constexpr int keyCellCode(std::uint8_t cell) { return cell & CodeMask; }
-constexpr bool keyCellLocked(std::uint8_t cell) { return (cell & LockFlag) != 0; }
-constexpr bool hasKeyEntry(int code) { return code >= 0 && code < KeyCount; }
+constexpr int keyCellCode(std::uint8_t cell)
+{
+    return cell & CodeMask;
+}
+constexpr bool keyCellLocked(std::uint8_t cell)
+{
+    return (cell & LockFlag) != 0;
+}
+constexpr bool hasKeyEntry(int code)
+{
+    return code >= 0 && code < KeyCount;
+}
 
 } // namespace keymap

@@ -28,7 +28,8 @@ std::string resolveLinks(const std::string &path)
 {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
+        struct stat st
+        { };
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
         std::string link(PATH_MAX, '\0');
@@ -54,7 +55,8 @@ FileReader::FileReader(const std::string &path)
     : m_path(path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st
+    { };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -94,7 +96,8 @@ void FileReader::readExact(void *buffer, std::size_t count)
 
 std::uint64_t FileReader::size() const
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstat(m_fd, &st) != 0)
         throw ReadError();
     return static_cast<std::uint64_t>(st.st_size);
@@ -122,7 +125,8 @@ FileWriter::FileWriter(const std::string &path)
     : m_path(path)
     , m_target(resolveLinks(path))
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (m_path.empty() || m_path.back() == '/')
         throw FileCreateError(path);
     if (::stat(m_target.c_str(), &st) == 0) {

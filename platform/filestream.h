@@ -62,7 +62,7 @@ public:
 private:
     void discard() noexcept;
 
-    std::string m_path;   // the name the user chose
+    std::string m_path; // the name the user chose
     std::string m_target; // where the data lands (the end of a symbolic link)
     std::string m_temp;
     int m_fd = -1;
