@@ -1,0 +1,403 @@
+#include "bmpreader.h"
+
+#include "bitmap.h"
+#include "errors.h"
+#include "filestream.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+enum Compression : std::uint32_t {
+    BiRgb = 0,
+    BiRle8 = 1,
+    BiRle4 = 2,
+    BiBitfields = 3,
+    BiJpeg = 4,
+    BiPng = 5,
+    BiAlphaBitfields = 6,
+};
+
+constexpr std::size_t FileHeaderSize = 14;
+// Enough for the largest headers, bit masks and colour table; what a file read takes first.
+constexpr std::size_t MaxPrefix = FileHeaderSize + 124 + 16 + 256 * 4;
+
+std::uint32_t get16(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+}
+
+std::uint32_t get32(const std::uint8_t *p)
+{
+    return get16(p) | (get16(p + 2) << 16);
+}
+
+// One colour channel of a 16- or 32-bit pixel: where its bits are, and how they widen to 8.
+struct Channel
+{
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    std::array<std::uint8_t, 256> widen {}; // for channels of at most 8 bits
+
+    explicit Channel(std::uint32_t m = 0)
+        : mask(m)
+    {
+        if (m == 0)
+            return;
+        shift = std::countr_zero(m);
+        bits = std::popcount(m);
+        if (bits > 8)
+            return;
+        // Bit replication: the channel's bits repeated until they fill a byte, so that the
+        // largest value becomes 255 and zero stays zero.
+        for (std::uint32_t v = 0; v < (1u << bits); ++v) {
+            std::uint32_t r = 0;
+            int filled = 0;
+            while (filled < 8) {
+                r = (r << bits) | v;
+                filled += bits;
+            }
+            widen[v] = std::uint8_t(r >> (filled - 8));
+        }
+    }
+
+    std::uint8_t operator()(std::uint32_t pixel) const
+    {
+        const std::uint32_t v = (pixel & mask) >> shift;
+        return bits > 8 ? std::uint8_t(v >> (bits - 8)) : widen[v];
+    }
+};
+
+bool contiguous(std::uint32_t m)
+{
+    const std::uint32_t v = m >> std::countr_zero(m);
+    return (v & (v + 1)) == 0;
+}
+
+// What the headers say, checked against each other and against the data's size.
+struct Layout
+{
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bpp = 0;
+    std::uint32_t compression = BiRgb;
+    std::uint32_t masks[3] = {};
+    std::vector<std::uint32_t> table; // 0x00BBGGRR
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t stride = 0; // bytes of one stored row, padding included
+    std::uint64_t dataEnd = 0; // bytes from the start of the file that decoding may use
+};
+
+// `data` holds the first `avail` bytes of a file of `fileSize` bytes; it always covers the
+// headers and colour table of a file that has them complete (see MaxPrefix).
+Layout parseHeaders(const std::uint8_t *data, std::size_t avail, std::uint64_t fileSize)
+{
+    auto need = [&](std::uint64_t end) {
+        if (end > avail || end > fileSize)
+            throw ReadError();
+    };
+
+    if (avail >= 2 && (data[0] != 'B' || data[1] != 'M'))
+        throw InvalidGraphic();
+    need(FileHeaderSize + 4);
+    const std::uint64_t offBits = get32(data + 10);
+    const std::uint32_t headerSize = get32(data + 14);
+
+    const bool core = headerSize == 12;
+    const bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56
+        || headerSize == 108 || headerSize == 124;
+    const bool os2 = !windows && headerSize >= 16 && headerSize <= 64;
+    if (!core && !windows && !os2)
+        throw InvalidGraphic();
+    need(FileHeaderSize + headerSize);
+    const std::uint8_t *h = data + FileHeaderSize;
+    // The OS/2 2.x header may stop after any field; the fields it leaves out are zero.
+    auto field32 = [&](std::uint32_t at) { return at + 4 <= headerSize ? get32(h + at) : 0u; };
+
+    Layout l;
+    std::int64_t width, height;
+    std::uint32_t planes;
+    std::uint32_t clrUsed = 0;
+    if (core) {
+        width = get16(h + 4);
+        height = get16(h + 6);
+        planes = get16(h + 8);
+        l.bpp = int(get16(h + 10));
+    } else {
+        width = std::int32_t(get32(h + 4));
+        height = std::int32_t(get32(h + 8));
+        planes = get16(h + 12);
+        l.bpp = int(get16(h + 14));
+        l.compression = field32(16);
+        clrUsed = field32(32);
+    }
+
+    if (width <= 0 || height == 0 || planes != 1)
+        throw InvalidGraphic();
+    if (height < 0) {
+        l.topDown = true;
+        height = -height;
+    }
+    if (width > BmpLimits::MaxSide || height > BmpLimits::MaxSide
+        || width * height > BmpLimits::MaxPixels)
+        throw InvalidGraphic();
+    l.width = int(width);
+    l.height = int(height);
+
+    switch (l.bpp) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        throw InvalidGraphic();
+    }
+
+    // OS/2 2.x gives 3 and 4 other meanings (Huffman, RLE24), which are not read.
+    const std::uint32_t c = l.compression;
+    const bool known = c == BiRgb || c == BiRle8 || c == BiRle4
+        || (windows && (c == BiBitfields || c == BiAlphaBitfields));
+    if (!known || (c == BiRle8 && l.bpp != 8) || (c == BiRle4 && l.bpp != 4)
+        || ((c == BiBitfields || c == BiAlphaBitfields) && l.bpp != 16 && l.bpp != 32))
+        throw InvalidGraphic();
+    const bool rle = c == BiRle8 || c == BiRle4;
+    if (rle && l.topDown)
+        throw InvalidGraphic();
+
+    std::uint64_t headersEnd = FileHeaderSize + headerSize;
+    std::uint32_t alpha = 0;
+    if (c == BiBitfields || c == BiAlphaBitfields) {
+        const std::uint8_t *m = h + 40;
+        if (headerSize == 40) {
+            // The masks follow the 40-byte header.
+            const std::uint32_t count = c == BiAlphaBitfields ? 4 : 3;
+            need(headersEnd + 4 * count);
+            headersEnd += 4 * count;
+            m = h + headerSize;
+            if (count == 4)
+                alpha = get32(m + 12);
+        } else if (headerSize >= 56) {
+            alpha = get32(m + 12);
+        }
+        for (int i = 0; i < 3; ++i)
+            l.masks[i] = get32(m + 4 * i);
+        const std::uint32_t inFormat = l.bpp == 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << l.bpp) - 1;
+        // Colour masks must be set; the alpha mask may be absent, and is otherwise only checked.
+        std::uint32_t seen = 0;
+        const std::uint32_t all[4] = {l.masks[0], l.masks[1], l.masks[2], alpha};
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t mask = all[i];
+            if (mask == 0 && i < 3)
+                throw InvalidGraphic();
+            if (mask == 0)
+                continue;
+            if (!contiguous(mask) || (mask & seen) != 0 || (mask & ~inFormat) != 0)
+                throw InvalidGraphic();
+            seen |= mask;
+        }
+    } else if (l.bpp == 16) {
+        l.masks[0] = 0x7C00;
+        l.masks[1] = 0x03E0;
+        l.masks[2] = 0x001F;
+    } else if (l.bpp == 32) {
+        l.masks[0] = 0xFF0000;
+        l.masks[1] = 0x00FF00;
+        l.masks[2] = 0x0000FF;
+    }
+
+    if (offBits < headersEnd)
+        throw InvalidGraphic();
+    l.pixelOffset = offBits;
+
+    if (l.bpp <= 8) {
+        const std::uint64_t full = std::uint64_t(1) << l.bpp;
+        const std::uint64_t entrySize = core ? 3 : 4;
+        std::uint64_t count = clrUsed == 0 ? full : std::min<std::uint64_t>(clrUsed, full);
+        count = std::min(count, (offBits - headersEnd) / entrySize);
+        need(headersEnd + count * entrySize);
+        l.table.resize(count);
+        const std::uint8_t *t = data + headersEnd;
+        for (std::uint64_t i = 0; i < count; ++i, t += entrySize)
+            l.table[i]
+                = std::uint32_t(t[2]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[0]) << 16);
+    }
+
+    l.stride = (std::uint64_t(l.width) * std::uint64_t(l.bpp) + 31) / 32 * 4;
+    if (rle) {
+        if (offBits > fileSize)
+            throw ReadError();
+        // No sensible encoding needs more than this (one-pixel runs, one-pixel skips and a
+        // line end on every row); what lies beyond is never looked at.
+        const std::uint64_t cap
+            = 4 * std::uint64_t(width * height) + 4 * std::uint64_t(height) + 16;
+        l.dataEnd = offBits + std::min(fileSize - offBits, cap);
+    } else {
+        l.dataEnd = offBits + l.stride * std::uint64_t(l.height);
+        if (l.dataEnd > fileSize)
+            throw ReadError();
+    }
+    return l;
+}
+
+void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
+{
+    const std::size_t rowBytes = out.RowBytes();
+    const auto width = static_cast<std::size_t>(l.width);
+    const bool plain32
+        = l.bpp == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF;
+    const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
+
+    for (int y = 0; y < l.height; ++y) {
+        const int stored = l.topDown ? y : l.height - 1 - y;
+        const std::uint8_t *in = data + l.pixelOffset + l.stride * std::uint64_t(stored);
+        std::uint8_t *row = out.ScanLine(y);
+        if (l.bpp <= 8 || l.bpp == 24) {
+            // The in-memory row is the stored row without its padding.
+            std::memcpy(row, in, rowBytes);
+        } else if (plain32) {
+            for (std::size_t x = 0; x < width; ++x, in += 4, row += 3) {
+                row[0] = in[0];
+                row[1] = in[1];
+                row[2] = in[2];
+            }
+        } else {
+            const std::size_t step = l.bpp / 8;
+            for (std::size_t x = 0; x < width; ++x, in += step, row += 3) {
+                const std::uint32_t p = step == 2 ? get16(in) : get32(in);
+                row[0] = blue(p);
+                row[1] = green(p);
+                row[2] = red(p);
+            }
+        }
+    }
+}
+
+// Run-length decoding. The cursor may wander outside the picture (a delta or a run past an
+// edge); pixels that land there are dropped, and the data goes on being read to its
+// end-of-bitmap code. Data that ends before that code is a stream that ended early.
+void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
+{
+    const std::uint8_t *p = data + l.pixelOffset;
+    const std::uint8_t *const end = data + l.dataEnd;
+    const bool four = l.compression == BiRle4;
+    const std::int64_t width = l.width, height = l.height;
+    std::int64_t x = 0, y = 0; // y counts rows from the bottom, as the data does
+    std::uint8_t *row = out.ScanLine(l.height - 1);
+
+    auto take = [&](std::size_t n) {
+        if (std::size_t(end - p) < n)
+            throw ReadError();
+        const std::uint8_t *at = p;
+        p += n;
+        return at;
+    };
+    auto moveTo = [&](std::int64_t nx, std::int64_t ny) {
+        x = nx;
+        y = ny;
+        row = y < height ? out.ScanLine(int(height - 1 - y)) : nullptr;
+    };
+    auto put = [&](unsigned index) {
+        if (row && x < width) {
+            if (four) {
+                const int shift = (x & 1) ? 0 : 4;
+                std::uint8_t &b = row[x >> 1];
+                b = std::uint8_t((b & ~(0xF << shift)) | (index << shift));
+            } else {
+                row[x] = std::uint8_t(index);
+            }
+        }
+        ++x;
+    };
+
+    for (;;) {
+        const std::uint8_t *code = take(2);
+        const unsigned count = code[0], value = code[1];
+        if (count > 0) {
+            if (!four && row && x < width) {
+                const auto n = std::min<std::int64_t>(count, width - x);
+                std::memset(row + x, int(value), std::size_t(n));
+                x += count;
+                continue;
+            }
+            for (unsigned i = 0; i < count; ++i)
+                put(four ? ((i & 1) ? value & 0xF : value >> 4) : value);
+            continue;
+        }
+        switch (value) {
+        case 0: // end of line
+            moveTo(0, y + 1);
+            break;
+        case 1: // end of bitmap
+            return;
+        case 2: { // delta
+            const std::uint8_t *d = take(2);
+            moveTo(x + d[0], y + d[1]);
+            break;
+        }
+        default: { // absolute run of `value` pixels, padded to a 16-bit boundary
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            const std::uint8_t *in = take((bytes + 1) & ~std::size_t(1));
+            for (unsigned i = 0; i < value; ++i)
+                put(four ? ((i & 1) ? in[i / 2] & 0xF : in[i / 2] >> 4) : in[i]);
+        }
+        }
+    }
+}
+
+TBitmap decode(const Layout &l, const std::uint8_t *data)
+{
+    TBitmap out(l.width, l.height, l.bpp, l.table);
+    if (l.compression == BiRle8 || l.compression == BiRle4)
+        decodeRle(l, data, out);
+    else
+        decodeUncompressed(l, data, out);
+    return out;
+}
+
+} // namespace
+
+TBitmap decodeBmp(const std::uint8_t *data, std::size_t size)
+{
+    if (data == nullptr)
+        size = 0;
+    const Layout layout = parseHeaders(data, size, size);
+    return decode(layout, data);
+}
+
+TBitmap readBmpFile(const std::string &path)
+{
+    FileReader reader(path);
+    const std::uint64_t fileSize = reader.size();
+    std::vector<std::uint8_t> buffer(std::size_t(std::min<std::uint64_t>(fileSize, MaxPrefix)));
+    reader.readExact(buffer.data(), buffer.size());
+    const Layout layout = parseHeaders(buffer.data(), buffer.size(), fileSize);
+    if (layout.dataEnd > buffer.size()) {
+        const std::size_t have = buffer.size();
+        buffer.resize(std::size_t(layout.dataEnd));
+        reader.readExact(buffer.data() + have, buffer.size() - have);
+    }
+    return decode(layout, buffer.data());
+}
+
+void TBitmap::LoadFromFile(const std::string &path)
+{
+    *this = readBmpFile(path);
+}
+
+void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size)
+{
+    *this = decodeBmp(data, size);
+}
+
+} // namespace platform

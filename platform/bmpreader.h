@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class TBitmap;
+
+// The BMP reader. It is the one part of this program that parses files made elsewhere, so every
+// field is checked before it is used, nothing is read or written outside a buffer, and the size
+// of what is allocated is bounded before anything is allocated.
+//
+// Read: the 12-byte core header, the OS/2 2.x headers (16 to 64 bytes), and the 40, 52, 56, 108
+// and 124-byte Windows headers; 1, 4, 8, 16, 24 and 32 bits per pixel; BI_RGB, BI_RLE8, BI_RLE4,
+// BI_BITFIELDS and BI_ALPHABITFIELDS; rows bottom-up or top-down.
+//
+// Failures:
+// - InvalidGraphic ("Bitmap image is not valid"): not a BMP this reader supports, or impossible
+//   header fields, or a picture beyond the limits below.
+// - ReadError ("Stream read error"): the data ends before its headers, colour table or pixel
+//   data are complete. For RLE pictures that includes data ending before its end-of-bitmap code.
+//
+// Decisions where files disagree with the format:
+// - Colour tables: biClrUsed entries (0 meaning 2^bpp), of which at most 2^bpp are kept and only
+//   those that lie before the pixel data; indices beyond the table read as black.
+// - Uncompressed rows must lie wholly inside the data, padding included.
+// - RLE: pixels that a code would place outside the picture are dropped and decoding goes on to
+//   the end-of-bitmap code; pixels that no code sets keep index 0.
+// - biSizeImage and bfSize are not trusted and not used.
+struct BmpLimits
+{
+    static constexpr std::int64_t MaxSide = 32768;
+    static constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
+};
+
+// Decodes a whole BMP file held in memory.
+TBitmap decodeBmp(const std::uint8_t *data, std::size_t size);
+
+// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. Only the bytes
+// the picture needs are read, after the headers have been checked.
+TBitmap readBmpFile(const std::string &path);
+
+} // namespace platform
