@@ -1,0 +1,89 @@
+#include "keyusage.h"
+
+#include "keytable.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+namespace keymap {
+
+namespace {
+
+// A bounding box grown cell by cell; kept as inclusive corners while it grows.
+struct Bounds
+{
+    int left = MapWidth, top = MapHeight, right = -1, bottom = -1;
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    CellRect rect() const { return CellRect {left, top, right - left + 1, bottom - top + 1}; }
+};
+
+} // namespace
+
+std::vector<KeyUsage> keyUsage(const KeyMapCells &cells, int rows)
+{
+    rows = std::clamp(rows, 0, MapHeight);
+    std::array<KeyUsage, 128> byCode {};
+    std::array<Bounds, 128> bounds {};
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            const std::uint8_t cell = cells[std::size_t(cellIndex(x, y))];
+            if (cell == 0)
+                continue;
+            KeyUsage &usage = byCode[std::size_t(keyCellCode(cell))];
+            ++usage.cells;
+            if (keyCellLocked(cell))
+                ++usage.lockedCells;
+            bounds[std::size_t(keyCellCode(cell))].add(x, y);
+        }
+    }
+    std::vector<KeyUsage> used;
+    for (int code = 0; code < 128; ++code) {
+        KeyUsage usage = byCode[std::size_t(code)];
+        if (usage.cells == 0)
+            continue;
+        usage.code = code;
+        usage.bounds = bounds[std::size_t(code)].rect();
+        used.push_back(usage);
+    }
+    return used;
+}
+
+std::vector<CellChange> diffCells(const KeyMapCells &before, const KeyMapCells &after)
+{
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<int, Bounds>> groups;
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            const auto i = std::size_t(cellIndex(x, y));
+            if (before[i] == after[i])
+                continue;
+            auto &group = groups[{before[i], after[i]}];
+            ++group.first;
+            group.second.add(x, y);
+        }
+    }
+    std::vector<CellChange> changes;
+    for (const auto &[key, group] : groups)
+        changes.push_back(CellChange {key.first, key.second, group.first, group.second.rect()});
+    return changes;
+}
+
+std::string keyName(int code)
+{
+    if (code == 0)
+        return "None";
+    if (!hasKeyEntry(code))
+        return "code " + std::to_string(code);
+    const std::string &text = keyEntryText(code);
+    const auto end = code < PlaceholderCode ? text.find(' ') : text.find(" //");
+    return text.substr(0, end);
+}
+
+} // namespace keymap

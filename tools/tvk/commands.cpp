@@ -1,0 +1,121 @@
+#include "commands.h"
+
+#include "keymap/keytable.h"
+
+namespace tvk {
+
+int runKeys(const CommandLine &line, std::ostream &out, std::ostream &)
+{
+    requireArguments(line, 0);
+    for (int code = 0; code < keymap::KeyCount; ++code)
+        out << code << '\t' << keymap::keyEntryText(code) << '\n';
+    return 0;
+}
+
+const Command Commands[] = {
+    {"keys",
+     "print the key table: code, tab, entry text",
+     "usage: tvk keys\n"
+     "\n"
+     "Prints the editor's key table, one entry a line: the key code, a tab, and the entry\n"
+     "text exactly as the editor's key list shows it.\n",
+     {},
+     {},
+     runKeys},
+    {"build",
+     "make a toolbar file from a picture and a map",
+     "usage: tvk build PICTURE.bmp [-m KEYS.map] -o OUT.tvk\n"
+     "\n"
+     "Writes the toolbar file for the picture and the key map, byte for byte as the editor's\n"
+     "Save Toolbar writes it. The map file is read as the editor's Load Map reads it, into an\n"
+     "empty key map (a shorter file fills only its first cells); without -m every cell is\n"
+     "None. A picture taller than 120 rows gives its first 120 rows. The editor's warnings\n"
+     "\"Bitmap Width <> 320!\" and \"Bitmap Height > 120!\" go to standard error and do not\n"
+     "fail the command.\n"
+     "\n"
+     "  -m KEYS.map   the key map (default: all None)\n"
+     "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new file\n",
+     {"-m", "-o"},
+     {},
+     runBuild},
+    {"extract",
+     "turn a toolbar file back into a picture and a map",
+     "usage: tvk extract TOOLBAR.tvk [-p PICTURE.bmp] [-m KEYS.map]\n"
+     "\n"
+     "Turns a toolbar file back into files the editor opens: the picture as a 24-bit BMP of\n"
+     "320 x H pixels whose colours are the file's RGB565 values widened by repeating their top\n"
+     "bits, and the map as a 38400-byte map file holding the file's H rows of key cells and\n"
+     "None below. tvk build of the two gives back the same toolbar file. A file whose size is\n"
+     "not 4 + 960 * H for its height field H (1 to 120) is refused.\n"
+     "\n"
+     "  -p PICTURE.bmp   where to write the picture\n"
+     "  -m KEYS.map      where to write the map\n"
+     "At least one of them is needed.\n",
+     {"-p", "-m"},
+     {},
+     runExtract},
+    {"info",
+     "describe a map or toolbar file and the keys it binds",
+     "usage: tvk info FILE\n"
+     "\n"
+     "Tells whether FILE is a map file (38400 bytes) or a toolbar file (4 + 960 * H bytes),\n"
+     "gives its height, and lists the keys it binds: code, entry text, cells, locked cells and\n"
+     "bounding box (x,y wxh). Codes that have no entry in the key table are flagged.\n",
+     {},
+     {},
+     runInfo},
+    {"zones",
+     "list every key's cells as rectangles",
+     "usage: tvk zones FILE [--json]\n"
+     "\n"
+     "Lists the cells of every key as disjoint rectangles that cover them exactly, one a line:\n"
+     "x y w h code locked text, where locked is 1 or 0 and text the key's entry text (\"?\" for\n"
+     "a code without an entry). Cells of None that are not locked are left out.\n"
+     "\n"
+     "  --json   print a JSON array of {x, y, w, h, code, locked, text} instead\n",
+     {},
+     {"--json"},
+     runZones},
+    {"preview",
+     "draw the key zones over the picture as a PNG",
+     "usage: tvk preview (TOOLBAR.tvk | PICTURE.bmp [-m KEYS.map]) -o OUT.png [--scale N]\n"
+     "\n"
+     "Draws the toolbar picture enlarged, every key zone tinted in its key's colour and\n"
+     "outlined, locked zones hatched, the key's name inside the zone where it fits, and a\n"
+     "legend of the keys beneath.\n"
+     "\n"
+     "  -m KEYS.map   the key map to draw over a picture (default: all None)\n"
+     "  -o OUT.png    the PNG file to write\n"
+     "  --scale N     the zoom, a whole number from 1 to 16 (default 3)\n",
+     {"-m", "-o", "--scale"},
+     {},
+     runPreview},
+    {"check",
+     "report what is likely a mistake in map or toolbar files",
+     "usage: tvk check FILE...\n"
+     "\n"
+     "Reports, one line a finding as FILE:X:Y: SEVERITY: TEXT, what is likely a mistake:\n"
+     "  error    cells whose code has no entry in the key table\n"
+     "  warning  the placeholder KBD_LAST (code 100) in use\n"
+     "  warning  one key split into several separate patches\n"
+     "  warning  a patch of fewer than 9 cells\n"
+     "  warning  a stray single cell\n"
+     "Exits with 1 when an error was found or a file could not be read.\n",
+     {},
+     {},
+     runCheck},
+    {"diff",
+     "show the cells that differ between two maps or toolbars",
+     "usage: tvk diff A B\n"
+     "\n"
+     "Compares the key cells of two map or toolbar files (rows a toolbar does not hold count\n"
+     "as None) and lists the differing cells grouped by old and new key, with counts and\n"
+     "bounding boxes; for two toolbar files also their heights and pixels. Exits with 0 when\n"
+     "they are equal and 1 when they differ.\n",
+     {},
+     {},
+     runDiff},
+    {nullptr, nullptr, nullptr, {}, {}, nullptr},
+};
+
+} // namespace tvk

@@ -1,0 +1,96 @@
+// build and extract: the two commands that write the editor's files.
+#include "commands.h"
+
+#include "keymap/keymap.h"
+#include "keymap/toolbarfile.h"
+#include "keymap/toolbarreader.h"
+#include "platform/bitmap.h"
+#include "platform/filestream.h"
+
+#include <memory>
+
+namespace tvk {
+
+namespace {
+
+std::string requiredValue(const CommandLine &line, const std::string &option,
+                          const std::string &what)
+{
+    if (!line.has(option))
+        throw UsageError("missing " + option + " " + what);
+    return line.value(option);
+}
+
+} // namespace
+
+int runBuild(const CommandLine &line, std::ostream &, std::ostream &err)
+{
+    requireArguments(line, 1);
+    const std::string output = requiredValue(line, "-o", "OUT.tvk");
+
+    platform::TBitmap picture;
+    picture.LoadFromFile(line.arguments[0]);
+    // The editor warns about these when the picture is loaded, and saves it all the same.
+    if (picture.Width() != keymap::MapWidth)
+        err << "tvk: Bitmap Width <> 320!\n";
+    if (picture.Height() > keymap::MapHeight)
+        err << "tvk: Bitmap Height > 120!\n";
+
+    keymap::KeyMapCells map {};
+    if (line.has("-m"))
+        keymap::loadMapFile(map, line.value("-m"));
+
+    const int rows = keymap::toolbarRows(picture.Height());
+    if (rows == 0)
+        throw CommandError(line.arguments[0] + ": the picture has no rows");
+    keymap::ToolbarPixelBuffer pixels {};
+    keymap::convertToolbarPixels(pixels, rows,
+                                 [&picture](int x, int y) { return picture.Pixel(x, y); });
+    keymap::writeToolbarFile(output, rows, pixels, map);
+    return 0;
+}
+
+int runExtract(const CommandLine &line, std::ostream &, std::ostream &)
+{
+    requireArguments(line, 1);
+    const bool wantPicture = line.has("-p");
+    const bool wantMap = line.has("-m");
+    if (!wantPicture && !wantMap)
+        throw UsageError("nothing to extract: give -p PICTURE.bmp, -m KEYS.map or both");
+    if (wantPicture && wantMap && line.value("-p") == line.value("-m"))
+        throw UsageError("-p and -m name the same file");
+
+    const keymap::KeyFile toolbar = keymap::readToolbarFile(line.arguments[0]);
+
+    std::vector<std::uint8_t> pictureBytes;
+    if (wantPicture) {
+        platform::TBitmap picture(keymap::MapWidth, toolbar.rows, 24);
+        for (int y = 0; y < toolbar.rows; ++y) {
+            for (int x = 0; x < keymap::MapWidth; ++x) {
+                const auto value = toolbar.pixels[std::size_t(keymap::cellIndex(x, y))];
+                picture.SetPixel(x, y, keymap::fromRgb565(value));
+            }
+        }
+        pictureBytes = picture.SaveToMemory();
+    }
+
+    // Both files are created before either is put in place, so that a name that cannot be
+    // written leaves neither behind.
+    std::unique_ptr<platform::FileWriter> pictureFile;
+    std::unique_ptr<platform::FileWriter> mapFile;
+    if (wantPicture)
+        pictureFile = std::make_unique<platform::FileWriter>(line.value("-p"));
+    if (wantMap)
+        mapFile = std::make_unique<platform::FileWriter>(line.value("-m"));
+    if (pictureFile)
+        pictureFile->write(pictureBytes.data(), pictureBytes.size());
+    if (mapFile)
+        mapFile->write(toolbar.cells.data(), toolbar.cells.size());
+    if (pictureFile)
+        pictureFile->commit();
+    if (mapFile)
+        mapFile->commit();
+    return 0;
+}
+
+} // namespace tvk

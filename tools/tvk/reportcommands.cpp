@@ -1,0 +1,270 @@
+// info, zones, check and diff: the commands that describe map and toolbar files.
+#include "commands.h"
+
+#include "keymap/keytable.h"
+#include "keymap/keyusage.h"
+#include "keymap/toolbarreader.h"
+#include "keymap/zones.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <tuple>
+
+namespace tvk {
+
+namespace {
+
+using keymap::CellRect;
+
+std::string boundsText(const CellRect &rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " "
+        + std::to_string(rect.width) + "x" + std::to_string(rect.height);
+}
+
+std::string padded(std::string text, std::size_t width, bool right = false)
+{
+    if (text.size() >= width)
+        return text;
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
+}
+
+// "KBD_esc (49)", "None", "code 117"; with " locked" for a locked cell.
+std::string cellLabel(std::uint8_t cell)
+{
+    const int code = keymap::keyCellCode(cell);
+    std::string label = keymap::keyName(code);
+    if (code != 0 && keymap::hasKeyEntry(code))
+        label += " (" + std::to_string(code) + ")";
+    if (keymap::keyCellLocked(cell))
+        label += " locked";
+    return label;
+}
+
+std::string jsonString(const std::string &text)
+{
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+const char *kindName(keymap::KeyFileKind kind)
+{
+    return kind == keymap::KeyFileKind::Map ? "map file" : "toolbar file";
+}
+
+} // namespace
+
+int runInfo(const CommandLine &line, std::ostream &out, std::ostream &)
+{
+    requireArguments(line, 1);
+    const std::string &path = line.arguments[0];
+    const keymap::KeyFile file = keymap::readKeyFile(path);
+    const std::size_t size = file.kind == keymap::KeyFileKind::Map
+        ? std::size_t(keymap::MapCells)
+        : keymap::toolbarFileSize(file.rows);
+    out << path << ": " << kindName(file.kind) << ", height " << file.rows << " rows, " << size
+        << " bytes\n";
+
+    const auto used = keymap::keyUsage(file.cells, file.rows);
+    if (used.empty()) {
+        out << "no keys bound\n";
+        return 0;
+    }
+    out << "code  " << padded("entry", 36) << "  cells  locked  bounds\n";
+    int withoutEntry = 0;
+    for (const auto &usage : used) {
+        std::string text
+            = keymap::hasKeyEntry(usage.code) ? keymap::keyEntryText(usage.code) : "(no entry)";
+        if (!keymap::hasKeyEntry(usage.code))
+            ++withoutEntry;
+        out << padded(std::to_string(usage.code), 4, true) << "  " << padded(text, 36) << "  "
+            << padded(std::to_string(usage.cells), 5, true) << "  "
+            << padded(std::to_string(usage.lockedCells), 6, true) << "  "
+            << boundsText(usage.bounds) << '\n';
+    }
+    if (withoutEntry > 0)
+        out << withoutEntry << (withoutEntry == 1 ? " code has" : " codes have")
+            << " no entry in the key table\n";
+    return 0;
+}
+
+int runZones(const CommandLine &line, std::ostream &out, std::ostream &)
+{
+    requireArguments(line, 1);
+    const keymap::KeyFile file = keymap::readKeyFile(line.arguments[0]);
+    const auto zones = keymap::coverZones(file.cells, file.rows);
+    const bool json = line.has("--json");
+    if (json)
+        out << "[";
+    bool first = true;
+    for (const auto &zone : zones) {
+        const int code = keymap::keyCellCode(zone.cell);
+        const bool locked = keymap::keyCellLocked(zone.cell);
+        const bool known = keymap::hasKeyEntry(code);
+        const auto &r = zone.rect;
+        if (json) {
+            out << (first ? "\n  " : ",\n  ") << "{\"x\": " << r.left << ", \"y\": " << r.top
+                << ", \"w\": " << r.width << ", \"h\": " << r.height << ", \"code\": " << code
+                << ", \"locked\": " << (locked ? "true" : "false") << ", \"text\": "
+                << (known ? jsonString(keymap::keyEntryText(code)) : std::string("null")) << "}";
+        } else {
+            out << r.left << ' ' << r.top << ' ' << r.width << ' ' << r.height << ' ' << code << ' '
+                << (locked ? 1 : 0) << ' '
+                << (known ? keymap::keyEntryText(code) : std::string("?")) << '\n';
+        }
+        first = false;
+    }
+    if (json)
+        out << (zones.empty() ? "]\n" : "\n]\n");
+    return 0;
+}
+
+namespace {
+
+// Smaller patches are hard to hit on the toolbar and usually left over from a repainting.
+constexpr int MinPatchCells = 9;
+
+struct Finding
+{
+    int x = 0;
+    int y = 0;
+    bool error = false;
+    std::string text;
+};
+
+std::vector<Finding> checkCells(const keymap::KeyFile &file)
+{
+    std::vector<Finding> findings;
+    const auto patches = keymap::findPatches(file.cells, file.rows);
+    std::map<int, std::vector<const keymap::Patch *>> byCode;
+    for (const auto &patch : patches)
+        byCode[patch.code].push_back(&patch);
+    const auto usage = keymap::keyUsage(file.cells, file.rows);
+
+    for (const auto &[code, list] : byCode) {
+        const keymap::Patch &first = *list.front();
+        const auto used = std::find_if(usage.begin(), usage.end(),
+                                       [code = code](const auto &u) { return u.code == code; });
+        const std::string where
+            = std::to_string(used->cells) + " cells in " + boundsText(used->bounds);
+        if (!keymap::hasKeyEntry(code)) {
+            findings.push_back(
+                {first.firstX, first.firstY, true,
+                 "code " + std::to_string(code) + " has no entry in the key table: " + where});
+            continue;
+        }
+        const std::string name = keymap::keyName(code) + " (code " + std::to_string(code) + ")";
+        if (code == keymap::PlaceholderCode) {
+            findings.push_back({first.firstX, first.firstY, false,
+                                name + " is the placeholder and binds no key: " + where});
+        }
+        if (list.size() > 1) {
+            std::string parts;
+            for (const auto *patch : list)
+                parts += (parts.empty() ? "" : "; ") + boundsText(patch->bounds);
+            findings.push_back({first.firstX, first.firstY, false,
+                                name + " is split into " + std::to_string(list.size())
+                                    + " separate patches: " + parts});
+        }
+        for (const auto *patch : list) {
+            if (patch->cells == 1) {
+                findings.push_back(
+                    {patch->firstX, patch->firstY, false, name + ": a stray single cell"});
+            } else if (patch->cells < MinPatchCells) {
+                findings.push_back({patch->firstX, patch->firstY, false,
+                                    name + ": a patch of only " + std::to_string(patch->cells)
+                                        + " cells in " + boundsText(patch->bounds)});
+            }
+        }
+    }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
+        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+    });
+    return findings;
+}
+
+} // namespace
+
+int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
+{
+    if (line.arguments.empty())
+        throw UsageError("missing FILE");
+    bool failed = false;
+    for (const auto &path : line.arguments) {
+        keymap::KeyFile file;
+        try {
+            file = keymap::readKeyFile(path);
+        } catch (const platform::Error &error) {
+            // One unreadable file does not hide the findings of the others.
+            err << "tvk: " << error.what() << '\n';
+            failed = true;
+            continue;
+        }
+        for (const auto &finding : checkCells(file)) {
+            out << path << ':' << finding.x << ':' << finding.y << ": "
+                << (finding.error ? "error: " : "warning: ") << finding.text << '\n';
+            failed = failed || finding.error;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+int runDiff(const CommandLine &line, std::ostream &out, std::ostream &)
+{
+    requireArguments(line, 2);
+    const keymap::KeyFile a = keymap::readKeyFile(line.arguments[0]);
+    const keymap::KeyFile b = keymap::readKeyFile(line.arguments[1]);
+    bool different = false;
+
+    if (a.kind == keymap::KeyFileKind::Toolbar && b.kind == keymap::KeyFileKind::Toolbar) {
+        if (a.rows != b.rows) {
+            out << "height: " << a.rows << " -> " << b.rows << '\n';
+            different = true;
+        }
+        int count = 0;
+        int left = keymap::MapWidth, top = keymap::MapHeight, right = -1, bottom = -1;
+        for (int y = 0; y < keymap::MapHeight; ++y) {
+            for (int x = 0; x < keymap::MapWidth; ++x) {
+                const auto i = std::size_t(keymap::cellIndex(x, y));
+                if (a.pixels[i] == b.pixels[i])
+                    continue;
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (count > 0) {
+            out << "pixels: " << count << " differ in "
+                << boundsText(CellRect {left, top, right - left + 1, bottom - top + 1}) << '\n';
+            different = true;
+        }
+    }
+
+    for (const auto &change : keymap::diffCells(a.cells, b.cells)) {
+        out << cellLabel(change.before) << " -> " << cellLabel(change.after) << ": " << change.cells
+            << (change.cells == 1 ? " cell in " : " cells in ") << boundsText(change.bounds)
+            << '\n';
+        different = true;
+    }
+    return different ? 1 : 0;
+}
+
+} // namespace tvk
