@@ -1,0 +1,102 @@
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+void QtMessagePresenter::showError(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtMessagePresenter::showWarning(const QString &caption, const QString &text)
+{
+    // No parent: Qt centres a parentless dialog on the screen.
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+Application::Application()
+    : m_presenter(&m_qtPresenter)
+    , m_dialogs(&m_qtDialogs)
+{ }
+
+Application &Application::instance()
+{
+    static Application application;
+    return application;
+}
+
+void Application::prepareProcess()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+}
+
+void Application::setTitle(const QString &title)
+{
+    m_title = title;
+    // The application name, not the display name: Qt would append a display name to every
+    // window caption.
+    QCoreApplication::setApplicationName(title);
+}
+
+void Application::showError(const QString &message)
+{
+    m_presenter->showError(m_title, errorBoxText(message));
+}
+
+void Application::showWarning(const QString &text)
+{
+    m_presenter->showWarning(m_title, text);
+}
+
+void Application::setPresenter(MessagePresenter *presenter)
+{
+    m_presenter = presenter ? presenter : &m_qtPresenter;
+}
+
+void Application::setFileDialogRunner(FileDialogRunner *runner)
+{
+    m_dialogs = runner ? runner : &m_qtDialogs;
+}
+
+FileDialogRunner &Application::fileDialogRunner() const
+{
+    return *m_dialogs;
+}
+
+void Application::reportFailure(std::exception_ptr failure) noexcept
+{
+    try {
+        QString message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        } catch (...) {
+            message = QStringLiteral("Unknown failure");
+        }
+        showError(message);
+    } catch (...) {
+        // Showing the box failed as well (out of memory); there is nobody left to tell.
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#include "timage.h"
+
+#include "bitmapimage.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+}
+
+void TImage::SetPicture(platform::TBitmap picture)
+{
+    m_picture = std::move(picture);
+    m_image = ui::toQImage(m_picture);
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *event)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    const QRect area = event->rect().intersected(m_image.rect());
+    painter.drawImage(area.topLeft(), m_image, area);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    emit OnMouseMove(this, {event->modifiers(), event->buttons()}, p.x(), p.y());
+}
