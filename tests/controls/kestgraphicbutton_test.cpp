@@ -1,0 +1,395 @@
+// The graphic button driven through its window on the offscreen platform, so that Qt's own
+// mouse grab, hit-testing and masks are in play. What the button shows is read back from the
+// window's surface.
+#include "controls/kestgraphicbutton.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr QRgb UpColour = 0xFF808080;
+constexpr QRgb DownColour = 0xFFFF0000;
+constexpr QRgb BackdropColour = 0xFF00FF00;
+
+// The window the button sits on: it records what reaches it.
+class Backdrop : public QWidget
+{
+public:
+    explicit Backdrop(Log &log)
+        : m_log(log)
+    {
+        setAutoFillBackground(true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(BackdropColour));
+        setPalette(palette);
+        resize(120, 120);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { m_log.push_back("backdrop press"); }
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_log.push_back("parent close");
+        event->ignore();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+            m_log.push_back("parent minimize");
+        QWidget::changeEvent(event);
+    }
+
+private:
+    Log &m_log;
+};
+
+platform::TBitmap solid(int width, int height, std::uint32_t bgr)
+{
+    return platform::TBitmap(width, height, 8, {bgr});
+}
+
+// The arrow buttons' diamond: 31 x 31, entry 0 white outside, entry 1 black inside.
+platform::TBitmap diamondMask()
+{
+    platform::TBitmap mask(31, 31, 1, {0xFFFFFF, 0x000000});
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 31; ++x)
+            if (std::abs(x - 15) + std::abs(y - 15) <= 15)
+                mask.SetPixel(x, y, 1);
+    return mask;
+}
+
+class ButtonTest : public testing::Test
+{
+protected:
+    static constexpr QPoint Origin {40, 40};
+    static constexpr QPoint Middle {15, 15};
+    static constexpr QPoint CutCorner {2, 2};
+    static constexpr QPoint Away {-30, -30};
+
+    void SetUp() override
+    {
+        button = new TKestGraphicButton(&window);
+        button->setObjectName("Button");
+        button->move(Origin);
+        const platform::TBitmap up = solid(31, 31, 0x808080);
+        const platform::TBitmap down = solid(31, 31, 0x0000FF);
+        const platform::TBitmap mask = diamondMask();
+        button->SetButtonUp(&up);
+        button->SetButtonDown(&down);
+        button->SetButtonMask(&mask);
+        record();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Leaves no button held for the next test, and no press that could pair with its first.
+    void TearDown() override
+    {
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(handle(), b, {}, Origin + Away);
+    }
+
+    void record()
+    {
+        QObject::connect(button, &TKestGraphicButton::OnClick, [this] { log.push_back("click"); });
+        QObject::connect(button, &TKestGraphicButton::OnDblClick,
+                         [this] { log.push_back("dblclick"); });
+        QObject::connect(button, &TKestGraphicButton::OnMouseDown,
+                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                             log.push_back(b == Qt::LeftButton ? "down" : "down other");
+                         });
+        QObject::connect(button, &TKestGraphicButton::OnMouseUp,
+                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                             log.push_back(b == Qt::LeftButton ? "up" : "up other");
+                         });
+        QObject::connect(button, &TKestGraphicButton::OnMouseEnter,
+                         [this] { log.push_back("enter"); });
+        QObject::connect(button, &TKestGraphicButton::OnMouseLeave,
+                         [this] { log.push_back("leave"); });
+    }
+
+    QWindow *handle() { return window.windowHandle(); }
+    void move(QPoint p) { QTest::mouseMove(handle(), Origin + p); }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(handle(), b, {}, Origin + p);
+    }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseRelease(handle(), b, {}, Origin + p);
+    }
+    // The colour on the window's surface at a point of the button.
+    QRgb shown(QPoint p = Middle)
+    {
+        const QPoint at = Origin + p;
+        return handle()
+            ->screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), 1, 1)
+            .toImage()
+            .pixel(0, 0);
+    }
+
+    Log log;
+    Backdrop window {log};
+    TKestGraphicButton *button = nullptr;
+};
+
+TEST_F(ButtonTest, PressLeaveReenterRelease)
+{
+    move(Middle);
+    EXPECT_EQ(shown(), UpColour);
+    press(Middle);
+    EXPECT_TRUE(button->Pressed());
+    EXPECT_EQ(shown(), DownColour);
+    move(Away);
+    EXPECT_FALSE(button->MouseInside());
+    EXPECT_EQ(shown(), UpColour) << "leaving shows the up image while still pressed";
+    move(Middle + QPoint(1, 0));
+    EXPECT_EQ(shown(), DownColour) << "coming back while pressed shows the down image";
+    release(Middle + QPoint(1, 0));
+    EXPECT_FALSE(button->Pressed());
+    EXPECT_EQ(shown(), UpColour) << "no mouse-over image: the up image again";
+    EXPECT_EQ(log, (Log {"enter", "down", "leave", "enter", "click", "up"}));
+}
+
+TEST_F(ButtonTest, ReleaseOutsideDoesNotClick)
+{
+    move(Middle);
+    press(Middle);
+    move(Away);
+    release(Away);
+    EXPECT_FALSE(button->Pressed());
+    EXPECT_EQ(shown(), UpColour);
+    EXPECT_EQ(log, (Log {"enter", "down", "leave", "up"}));
+}
+
+TEST_F(ButtonTest, ReleaseInsideRectangleButOutsideShapeClicks)
+{
+    move(Middle);
+    press(Middle);
+    move(CutCorner);
+    EXPECT_FALSE(button->MouseInside());
+    release(CutCorner);
+    EXPECT_EQ(log, (Log {"enter", "down", "leave", "click", "up"}));
+}
+
+TEST_F(ButtonTest, RightPressReleasedAwayLeavesButtonPressed)
+{
+    move(Middle);
+    press(Middle, Qt::RightButton);
+    EXPECT_EQ(shown(), DownColour);
+    move(Away);
+    release(Away, Qt::RightButton);
+    EXPECT_TRUE(button->Pressed()) << "the release was not the button's";
+    move(Middle);
+    EXPECT_EQ(shown(), DownColour) << "still pressed when the pointer comes back";
+    EXPECT_EQ(log, (Log {"enter", "down other", "leave", "enter"}));
+}
+
+TEST_F(ButtonTest, RightAndMiddleClicksNeverClick)
+{
+    move(Middle);
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        log.clear();
+        press(Middle, b);
+        release(Middle, b);
+        EXPECT_EQ(log, (Log {"down other", "up other"})) << int(b);
+    }
+}
+
+TEST_F(ButtonTest, DoubleClickGivesOneClickAndOneDoubleClick)
+{
+    move(Middle);
+    log.clear();
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, Origin + Middle);
+    EXPECT_EQ(log, (Log {"down", "click", "up", "dblclick", "down", "up"}));
+}
+
+TEST_F(ButtonTest, CutCornerIsNeitherDrawnNorPressable)
+{
+    EXPECT_EQ(shown(CutCorner), BackdropColour);
+    move(CutCorner);
+    press(CutCorner);
+    release(CutCorner);
+    EXPECT_EQ(log, (Log {"backdrop press"}));
+}
+
+TEST_F(ButtonTest, RepaintWhilePressedShowsTheUpImage)
+{
+    move(Middle);
+    press(Middle);
+    button->repaint();
+    EXPECT_EQ(shown(), UpColour);
+    EXPECT_TRUE(button->Pressed());
+}
+
+struct CommandCase
+{
+    TKestGraphicButton::TSysCommand command;
+    const char *reaction;
+};
+
+class WindowCommandTest : public ButtonTest, public testing::WithParamInterface<CommandCase>
+{ };
+
+TEST_P(WindowCommandTest, ReachesTheParentBeforeOnClick)
+{
+    button->SetSysCommand(GetParam().command);
+    move(Middle);
+    log.clear();
+    press(Middle);
+    release(Middle);
+    EXPECT_EQ(log, (Log {"down", GetParam().reaction, "click", "up"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WindowCommandTest,
+                         testing::Values(CommandCase {TKestGraphicButton::scClose, "parent close"},
+                                         CommandCase {TKestGraphicButton::scMinimize,
+                                                      "parent minimize"}));
+
+TEST_F(ButtonTest, MoveCommandEndsThePressAtOnce)
+{
+    button->SetSysCommand(TKestGraphicButton::scMove);
+    move(Middle);
+    log.clear();
+    bool pressedWhenRaised = true;
+    QObject::connect(button, &TKestGraphicButton::OnMouseDown,
+                     [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+                         pressedWhenRaised = button->Pressed();
+                     });
+    press(Middle);
+    EXPECT_FALSE(pressedWhenRaised);
+    EXPECT_EQ(shown(), UpColour);
+    release(Middle);
+    EXPECT_EQ(log, (Log {"down"})) << "the window move takes the rest of the press";
+    press(Middle, Qt::RightButton);
+    EXPECT_EQ(log, (Log {"down", "down other"})) << "any button starts a move";
+}
+
+TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
+{
+    const QRegion diamond = button->mask();
+    ASSERT_FALSE(diamond.isEmpty());
+    const platform::TBitmap colour(10, 10, 24);
+    const platform::TBitmap empty;
+    for (const platform::TBitmap *refused : {&colour, &empty}) {
+        button->SetButtonMask(refused);
+        EXPECT_TRUE(button->ButtonMask().Empty());
+        EXPECT_EQ(button->size(), QSize(31, 31));
+        EXPECT_EQ(button->mask(), diamond);
+    }
+    button->SetButtonMask(nullptr);
+    EXPECT_TRUE(button->ButtonMask().Empty());
+    EXPECT_EQ(button->size(), QSize(31, 31));
+    EXPECT_TRUE(button->mask().isEmpty()) << "null takes the shape away";
+}
+
+TEST_F(ButtonTest, OneBitMaskSizesTheButton)
+{
+    platform::TBitmap small(9, 5, 1, {0xFFFFFF, 0x000000});
+    small.SetPixel(8, 4, 1);
+    button->SetButtonMask(&small);
+    EXPECT_EQ(button->size(), QSize(9, 5));
+    EXPECT_EQ(button->mask(), QRegion(8, 4, 1, 1));
+}
+
+TEST_F(ButtonTest, MaskWithNothingLeftTakesNoInput)
+{
+    const platform::TBitmap allCut(31, 31, 1, {0xFFFFFF, 0x000000});
+    button->SetButtonMask(&allCut);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), BackdropColour);
+    move(Middle);
+    press(Middle);
+    EXPECT_EQ(log, (Log {"backdrop press"}));
+}
+
+TEST_F(ButtonTest, ImageSetterSizesTheButtonUnlessNull)
+{
+    button->SetButtonUp(nullptr);
+    EXPECT_TRUE(button->ButtonUp().Empty());
+    EXPECT_EQ(button->size(), QSize(31, 31));
+    const platform::TBitmap empty;
+    button->SetButtonUp(&empty);
+    EXPECT_EQ(button->size(), QSize(0, 0));
+}
+
+TEST(ButtonWithoutParent, MaskSetterRaisesAfterCopyingAndResizing)
+{
+    TKestGraphicButton button;
+    button.setObjectName("Lonely");
+    const platform::TBitmap mask = diamondMask();
+    try {
+        button.SetButtonMask(&mask);
+        FAIL() << "no error raised";
+    } catch (const platform::NoParentWindow &error) {
+        EXPECT_STREQ(error.what(), "Control 'Lonely' has no parent window");
+    }
+    EXPECT_EQ(button.ButtonMask(), mask);
+    EXPECT_EQ(button.size(), QSize(31, 31));
+    EXPECT_TRUE(button.mask().isEmpty());
+}
+
+// A button dressed the way a stored form dresses it: bitmaps written straight into the owned
+// ones, the box left as placed, the shape built at the first paint.
+TEST(DressedButton, TakesItsShapeAtTheFirstPaintAndKeepsItsBox)
+{
+    Log log;
+    Backdrop window(log);
+    auto *button = new TKestGraphicButton(&window);
+    button->setGeometry(10, 10, 33, 34);
+    button->ButtonUp() = solid(31, 31, 0x808080);
+    button->ButtonMask() = diamondMask();
+    EXPECT_TRUE(button->RegionPending());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(button->RegionPending());
+    EXPECT_EQ(button->size(), QSize(33, 34));
+    EXPECT_EQ(button->mask(), RegionFromMask(diamondMask()));
+    const QImage surface = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(surface.pixel(10 + 15, 10 + 15), UpColour);
+    EXPECT_EQ(surface.pixel(10 + 1, 10 + 1), BackdropColour);
+    EXPECT_EQ(surface.pixel(10 + 32, 10 + 33), BackdropColour);
+}
+
+TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)
+{
+    Log log;
+    Backdrop window(log);
+    auto *button = new TKestGraphicButton(&window);
+    button->move(10, 10);
+    button->SetDesigning(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage surface = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(surface.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(surface.pixel(11, 10), BackdropColour) << "the outline is dotted";
+    EXPECT_EQ(surface.pixel(12, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(surface.pixel(10 + 24, 10 + 24), BackdropColour);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Test discovery runs this binary without the test's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,120 @@
+#include "controls/kestgraphicbutton.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t Black = 0x000000;
+
+using Picture = std::vector<std::string>;
+
+// A one-bit mask from rows of '1' and '0', one character per pixel; `padding` fills the bits
+// after the last pixel of each row.
+platform::TBitmap makeMask(const Picture &bits, std::vector<std::uint32_t> table, bool padding)
+{
+    const int width = bits.empty() ? 0 : int(bits[0].size());
+    platform::TBitmap mask(width, int(bits.size()), 1, std::move(table));
+    for (int y = 0; y < mask.Height(); ++y) {
+        std::uint8_t *row = mask.ScanLine(y);
+        for (int x = 0; x < int(mask.RowBytes()) * 8; ++x) {
+            const bool set = x < width ? bits[y][x] == '1' : padding;
+            if (set)
+                row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return mask;
+}
+
+// The region drawn as rows of '#' (inside) and '.' (outside), over a box of the given size.
+Picture drawRegion(const QRegion &region, int width, int height)
+{
+    Picture rows(height, std::string(width, '.'));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (region.contains(QPoint(x, y)))
+                rows[y][x] = '#';
+    return rows;
+}
+
+Picture diamond(char in, char out)
+{
+    Picture rows;
+    for (int y = 0; y < 31; ++y) {
+        std::string row;
+        for (int x = 0; x < 31; ++x)
+            row += std::abs(x - 15) + std::abs(y - 15) <= 15 ? in : out;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct RegionCase
+{
+    const char *name;
+    Picture bits;
+    std::vector<std::uint32_t> table;
+    bool padding;
+    Picture expected;
+};
+
+class RegionFromMaskTest : public testing::TestWithParam<RegionCase>
+{ };
+
+TEST_P(RegionFromMaskTest, KeepsExactlyThePixelsOfTheShape)
+{
+    const RegionCase &c = GetParam();
+    const platform::TBitmap mask = makeMask(c.bits, c.table, c.padding);
+    const QRegion region = RegionFromMask(mask);
+    EXPECT_TRUE(region.subtracted(QRegion(0, 0, mask.Width(), mask.Height())).isEmpty())
+        << "the region reaches outside the mask";
+    EXPECT_EQ(drawRegion(region, mask.Width(), mask.Height()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, RegionFromMaskTest,
+    testing::Values(
+        // The arrow buttons' mask: 31 wide, so each row's 32nd bit is padding (0, white).
+        RegionCase {"Diamond", diamond('1', '0'), {White, Black}, false, diamond('#', '.')},
+        RegionCase {"DiamondWithReversedTable",
+                    diamond('0', '1'),
+                    {Black, White},
+                    false,
+                    diamond('#', '.')},
+        RegionCase {
+            "BlackCornerStillCutsWhite", {"1000", "0010"}, {White, Black}, false, {"#...", "..#."}},
+        RegionCase {"Width1", {"1", "0", "1"}, {White, Black}, true, {"#", ".", "#"}},
+        // Column 8 lives in the second byte; padding of the cut value runs off the edge.
+        RegionCase {"Width9CutPadding",
+                    {"110000001", "111111110"},
+                    {White, Black},
+                    false,
+                    {"##......#", "########."}},
+        RegionCase {"Width9KeptPadding",
+                    {"110000001", "111111110"},
+                    {White, Black},
+                    true,
+                    {"##......#", "########."}},
+        RegionCase {"Width32",
+                    {"10101010101010101010101010101011"},
+                    {White, Black},
+                    false,
+                    {"#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.##"}},
+        RegionCase {"NoCutPixel", {"111", "111"}, {White, Black}, false, {"###", "###"}},
+        RegionCase {"OnlyCutPixels", {"000", "000"}, {White, Black}, true, {"...", "..."}},
+        // Both colours with red: the corner's colour is cut.
+        RegionCase {"BothRed", {"1100", "0110"}, {0x0000FF, White}, false, {"..##", "#..#"}},
+        // Neither colour with red: the colour that differs from the corner is cut.
+        RegionCase {"NoRed", {"1100", "0110"}, {Black, 0xFF0000}, false, {"##..", ".##."}}),
+    [](const testing::TestParamInfo<RegionCase> &info) { return info.param.name; });
+
+TEST(RegionFromMaskTest, ZeroRowsGiveAnEmptyRegion)
+{
+    const platform::TBitmap mask(5, 0, 1, {White, Black});
+    EXPECT_TRUE(RegionFromMask(mask).isEmpty());
+}
+
+} // namespace
