@@ -256,12 +256,12 @@ RgbImage renderPreview(const Source &source, int scale)
     std::vector<std::string> lines;
     int longest = textWidth("NO KEYS BOUND", textSize);
     for (const auto &usage : used) {
-        std::string text = std::to_string(usage.code) + " " + keymap::keyName(usage.code) + " "
+        const std::string name
+            = keymap::hasKeyEntry(usage.code) ? keymap::keyName(usage.code) : "NO ENTRY";
+        std::string text = std::to_string(usage.code) + " " + name + " "
             + std::to_string(usage.cells) + (usage.cells == 1 ? " CELL" : " CELLS");
         if (usage.lockedCells > 0)
             text += ", " + std::to_string(usage.lockedCells) + " LOCKED";
-        if (!keymap::hasKeyEntry(usage.code))
-            text += ", NO ENTRY";
         longest = std::max(longest, textWidth(text, textSize));
         lines.push_back(std::move(text));
     }
