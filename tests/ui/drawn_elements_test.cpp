@@ -1,0 +1,159 @@
+#include "ui/timage.h"
+#include "ui/tshape.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
+
+// A white surface to draw on, with a black square at (20, 20)-(29, 29).
+class Surface : public QWidget
+{
+public:
+    Surface() { resize(60, 60); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(20, 20, 10, 10, Qt::black);
+    }
+};
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST(TShapeBounds, KeepsAnySigned32BitValueAndShowsWhatAWidgetCanHold)
+{
+    QWidget parent;
+    TShape shape(&parent);
+    const struct
+    {
+        std::int32_t left, top, width, height;
+        bool shown;
+    } cases[] = {
+        {149, 31, 14, 14, true},
+        {-5, -7, 14, 14, true},
+        {10, 10, 0, 14, false},
+        {10, 10, 14, -3, false},
+        {Min32, Min32, Max32, Max32, true},
+        {Max32, Max32, Max32, Max32, false},
+        {-3000000, 5, 4000000, 9, true},
+    };
+    for (const auto &c : cases) {
+        shape.SetBounds(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(shape.Left(), c.left);
+        EXPECT_EQ(shape.Top(), c.top);
+        EXPECT_EQ(shape.Width(), c.width);
+        EXPECT_EQ(shape.Height(), c.height);
+        EXPECT_EQ(shape.isVisibleTo(&parent), c.shown) << c.left << "," << c.width;
+        if (c.shown && c.width < 1000) {
+            EXPECT_EQ(shape.geometry(), QRect(c.left, c.top, c.width, c.height));
+        }
+    }
+}
+
+TEST(TShapeMouse, ReportsPositionsRelativeToTheShapesOwnCorner)
+{
+    QWidget parent;
+    TShape shape(&parent);
+    int reportedX = 0;
+    int reportedY = 0;
+    QObject::connect(&shape, &TShape::OnMouseDown,
+                     [&](QObject *, Qt::MouseButton, ui::ShiftState, int x, int y) {
+                         reportedX = x;
+                         reportedY = y;
+                     });
+    const struct
+    {
+        std::int32_t left, top;
+        QPoint widgetPoint;
+        int x, y;
+    } cases[] = {
+        {149, 31, {5, 5}, 5, 5},
+        // Only the reachable part of a far-off shape is a widget; positions still count from
+        // the shape's own corner.
+        {-3000000, -2000000, {0, 0}, 3000000 - (1 << 20), 2000000 - (1 << 20)},
+    };
+    for (const auto &c : cases) {
+        shape.SetBounds(c.left, c.top, 4000000, 4000000);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.widgetPoint),
+                          QPointF(shape.mapToGlobal(c.widgetPoint)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&shape, &press);
+        EXPECT_EQ(reportedX, c.x);
+        EXPECT_EQ(reportedY, c.y);
+    }
+}
+
+TEST(TShapePaint, NotXorOutlineInvertsWhatLiesBeneathAndLeavesTheInsideClear)
+{
+    Surface surface;
+    TShape shape(&surface);
+    shape.setPenWidth(2);
+    shape.setPenMode(TShape::pmNotXor);
+    shape.setBrushStyle(TShape::bsClear);
+    shape.SetBounds(15, 15, 10, 10); // its outline crosses the black square's corner
+    const QImage image = surface.grab().toImage();
+
+    EXPECT_EQ(at(image, 15, 15), 0x000000u); // white under the outline turns black
+    EXPECT_EQ(at(image, 16, 16), 0x000000u);
+    EXPECT_EQ(at(image, 23, 23), 0xFFFFFFu); // black under the outline turns white
+    EXPECT_EQ(at(image, 24, 20), 0xFFFFFFu);
+    EXPECT_EQ(at(image, 17, 17), 0xFFFFFFu); // inside: the surface as it was
+    EXPECT_EQ(at(image, 21, 21), 0x000000u);
+    EXPECT_EQ(at(image, 25, 15), 0xFFFFFFu); // outside the bounds: untouched
+    // Corners belong to two sides of the band but are inverted once.
+    EXPECT_EQ(at(image, 24, 24), 0xFFFFFFu);
+    EXPECT_EQ(at(image, 15, 24), 0x000000u);
+}
+
+TEST(TShapePaint, DottedFrameAroundASolidInside)
+{
+    Surface surface;
+    TShape shape(&surface);
+    shape.setPenStyle(TShape::psDot);
+    shape.setBrushColor(Qt::white);
+    shape.SetBounds(2, 2, 12, 8);
+    const QImage image = surface.grab().toImage();
+    EXPECT_EQ(at(image, 2, 2), 0x000000u);
+    EXPECT_EQ(at(image, 3, 2), 0xFFFFFFu);
+    EXPECT_EQ(at(image, 4, 2), 0x000000u);
+    EXPECT_EQ(at(image, 13, 3), 0x000000u); // the right side keeps the alternation
+    EXPECT_EQ(at(image, 13, 4), 0xFFFFFFu);
+    EXPECT_EQ(at(image, 5, 5), 0xFFFFFFu);
+}
+
+TEST(TImagePaint, DrawsThePictureAtNaturalSizeFromItsCorner)
+{
+    Surface surface;
+    TImage image(&surface);
+    image.setGeometry(0, 0, 60, 60);
+    platform::TBitmap picture(3, 2, 24);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.SetPixel(x, y, 0x0000FF); // red
+    image.SetPicture(picture);
+    const QImage shot = surface.grab().toImage();
+    EXPECT_EQ(at(shot, 0, 0), 0xFF0000u);
+    EXPECT_EQ(at(shot, 2, 1), 0xFF0000u);
+    EXPECT_EQ(at(shot, 3, 0), 0xFFFFFFu); // beyond the picture: what lies beneath
+    EXPECT_EQ(at(shot, 0, 2), 0xFFFFFFu);
+    EXPECT_EQ(at(shot, 25, 25), 0x000000u);
+    EXPECT_EQ(image.size(), QSize(60, 60));
+}
