@@ -1,9 +1,12 @@
 #pragma once
 
-// PLACEHOLDER until the artwork lands. Gives an arrow button its stored up and down images and
-// the diamond mask, straight into its owned bitmaps, as a control read from a form gets them.
 class TKestGraphicButton;
 
 enum class ArrowDirection { Up, Down, Left, Right };
 
+// Gives an arrow button its artwork the way a stored form does: the up and down images of its
+// direction and the diamond mask go straight into the button's own bitmaps, with no mouse-over
+// image and no window command. The setters are not used, so the button keeps the size it was
+// placed with and takes its diamond shape at its first paint. Call it before the button is
+// first shown.
 void dressArrowButton(TKestGraphicButton &button, ArrowDirection direction);
