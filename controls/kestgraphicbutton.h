@@ -29,6 +29,7 @@ class TKestGraphicButton : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(TSysCommand SysCommand READ SysCommand WRITE SetSysCommand)
+    Q_PROPERTY(bool Designing READ Designing WRITE SetDesigning DESIGNABLE false STORED false)
 
 public:
     // What a click or press does to the parent window, stored in one byte.
