@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,13 @@ bool knownFormat(int bpp)
 } // namespace
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable)
+    : TBitmap(width, height, bitsPerPixel, std::move(colorTable), NoInit {})
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t(0));
+}
+
+TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable,
+                 NoInit)
     : m_width(width)
     , m_height(height)
     , m_bpp(bitsPerPixel)
@@ -25,7 +34,7 @@ TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint3
         m_rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(m_bpp) + 7) / 8;
     else
         m_rowBytes = static_cast<std::size_t>(width) * 3;
-    m_pixels.assign(m_rowBytes * static_cast<std::size_t>(height), 0);
+    m_pixels.resize(m_rowBytes * static_cast<std::size_t>(height));
 }
 
 unsigned TBitmap::PixelIndex(int x, int y) const

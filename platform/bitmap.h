@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -64,6 +67,28 @@ public:
     friend bool operator==(const TBitmap &, const TBitmap &) = default;
 
 private:
+    friend struct BmpDecoderAccess;
+    // Pixel bytes that are not initialised when the buffer is sized: the reader overwrites every
+    // byte of a picture it decodes, and zeroing a large picture first would cost as much again.
+    template<class T> struct NoInitAllocator : std::allocator<T>
+    {
+        template<class U> struct rebind
+        {
+            using other = NoInitAllocator<U>;
+        };
+        NoInitAllocator() = default;
+        template<class U> NoInitAllocator(const NoInitAllocator<U> &) noexcept { }
+        template<class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template<class U, class... Args> void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    struct NoInit
+    { };
+    // The reader's constructor: the same layout, the pixel bytes left for the caller to write.
+    TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable, NoInit);
+
     std::size_t rowOffset(int y) const { return static_cast<std::size_t>(y) * m_rowBytes; }
 
     int m_width = 0;
@@ -71,7 +96,7 @@ private:
     int m_bpp = 0;
     std::size_t m_rowBytes = 0;
     std::vector<std::uint32_t> m_colorTable;
-    std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t, NoInitAllocator<std::uint8_t>> m_pixels;
 };
 
 } // namespace platform

@@ -355,24 +355,31 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
     }
 }
 
-TBitmap decode(const Layout &l, const std::uint8_t *data)
-{
-    TBitmap out(l.width, l.height, l.bpp, l.table);
-    if (l.compression == BiRle8 || l.compression == BiRle4)
-        decodeRle(l, data, out);
-    else
-        decodeUncompressed(l, data, out);
-    return out;
-}
-
 } // namespace
+
+struct BmpDecoderAccess
+{
+    static TBitmap decode(const Layout &l, const std::uint8_t *data)
+    {
+        if (l.compression == BiRle8 || l.compression == BiRle4) {
+            // Pixels that no code sets stay index 0.
+            TBitmap out(l.width, l.height, l.bpp, l.table);
+            decodeRle(l, data, out);
+            return out;
+        }
+        // Every byte of every row is written below.
+        TBitmap out(l.width, l.height, l.bpp, l.table, TBitmap::NoInit {});
+        decodeUncompressed(l, data, out);
+        return out;
+    }
+};
 
 TBitmap decodeBmp(const std::uint8_t *data, std::size_t size)
 {
     if (data == nullptr)
         size = 0;
     const Layout layout = parseHeaders(data, size, size);
-    return decode(layout, data);
+    return BmpDecoderAccess::decode(layout, data);
 }
 
 TBitmap readBmpFile(const std::string &path)
@@ -387,7 +394,7 @@ TBitmap readBmpFile(const std::string &path)
         buffer.resize(std::size_t(layout.dataEnd));
         reader.readExact(buffer.data() + have, buffer.size() - have);
     }
-    return decode(layout, buffer.data());
+    return BmpDecoderAccess::decode(layout, buffer.data());
 }
 
 void TBitmap::LoadFromFile(const std::string &path)
