@@ -2,7 +2,9 @@
 
 #include "errors.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -18,7 +20,7 @@ bool knownFormat(int bpp)
 TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable)
     : TBitmap(width, height, bitsPerPixel, std::move(colorTable), NoInit {})
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t(0));
+    m_pixels = PixelBuffer(m_pixels.size(), true);
 }
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable,
@@ -34,7 +36,42 @@ TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint3
         m_rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(m_bpp) + 7) / 8;
     else
         m_rowBytes = static_cast<std::size_t>(width) * 3;
-    m_pixels.resize(m_rowBytes * static_cast<std::size_t>(height));
+    m_pixels = PixelBuffer(m_rowBytes * static_cast<std::size_t>(height), false);
+}
+
+TBitmap::PixelBuffer::PixelBuffer(std::size_t size, bool zeroed)
+    : m_size(size)
+{
+    if (size == 0)
+        return;
+    m_data.reset(static_cast<std::uint8_t *>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+TBitmap::PixelBuffer::PixelBuffer(const PixelBuffer &other)
+    : PixelBuffer(other.m_size, false)
+{
+    if (m_size)
+        std::memcpy(m_data.get(), other.m_data.get(), m_size);
+}
+
+TBitmap::PixelBuffer &TBitmap::PixelBuffer::operator=(const PixelBuffer &other)
+{
+    if (this != &other)
+        *this = PixelBuffer(other);
+    return *this;
+}
+
+bool TBitmap::PixelBuffer::operator==(const PixelBuffer &other) const
+{
+    return m_size == other.m_size
+        && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
+}
+
+void TBitmap::PixelBuffer::Free::operator()(std::uint8_t *p) const noexcept
+{
+    std::free(p);
 }
 
 unsigned TBitmap::PixelIndex(int x, int y) const

@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -68,22 +66,33 @@ public:
 
 private:
     friend struct BmpDecoderAccess;
-    // Pixel bytes that are not initialised when the buffer is sized: the reader overwrites every
-    // byte of a picture it decodes, and zeroing a large picture first would cost as much again.
-    template<class T> struct NoInitAllocator : std::allocator<T>
+
+    // The pixel bytes. A zeroed buffer comes from calloc, so that a large picture costs memory
+    // only where it is written; an uninitialised one is for the reader, which overwrites every
+    // byte of an uncompressed picture and would otherwise write each byte twice.
+    class PixelBuffer
     {
-        template<class U> struct rebind
+    public:
+        PixelBuffer() = default;
+        PixelBuffer(std::size_t size, bool zeroed);
+        PixelBuffer(const PixelBuffer &other);
+        PixelBuffer(PixelBuffer &&other) noexcept = default;
+        PixelBuffer &operator=(const PixelBuffer &other);
+        PixelBuffer &operator=(PixelBuffer &&other) noexcept = default;
+
+        std::uint8_t *data() const { return m_data.get(); }
+        std::size_t size() const { return m_size; }
+        bool operator==(const PixelBuffer &other) const;
+
+    private:
+        struct Free
         {
-            using other = NoInitAllocator<U>;
+            void operator()(std::uint8_t *p) const noexcept;
         };
-        NoInitAllocator() = default;
-        template<class U> NoInitAllocator(const NoInitAllocator<U> &) noexcept { }
-        template<class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
-        template<class U, class... Args> void construct(U *p, Args &&...args)
-        {
-            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-        }
+        std::unique_ptr<std::uint8_t[], Free> m_data;
+        std::size_t m_size = 0;
     };
+
     struct NoInit
     { };
     // The reader's constructor: the same layout, the pixel bytes left for the caller to write.
@@ -96,7 +105,7 @@ private:
     int m_bpp = 0;
     std::size_t m_rowBytes = 0;
     std::vector<std::uint32_t> m_colorTable;
-    std::vector<std::uint8_t, NoInitAllocator<std::uint8_t>> m_pixels;
+    PixelBuffer m_pixels;
 };
 
 } // namespace platform
