@@ -91,6 +91,12 @@ struct Source
     keymap::KeyMapCells cells {};
 };
 
+// The platform's 0x00BBGGRR as the 0xRRGGBB of an RgbImage.
+constexpr std::uint32_t toRgb(std::uint32_t bgr)
+{
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
 bool isBitmapFile(const std::string &path)
 {
     platform::FileReader reader(path);
@@ -118,9 +124,7 @@ Source readSource(const CommandLine &line, std::ostream &err)
             for (int x = 0; x < MapWidth; ++x) {
                 // What the toolbar would show: white beyond a narrow picture's right edge.
                 const std::uint32_t c = picture.Pixel(x, y);
-                source.colors.push_back(c == platform::TBitmap::InvalidColor ? 0xFFFFFF
-                                                                             : ((c & 0xFF) << 16)
-                                                | (c & 0xFF00) | ((c >> 16) & 0xFF));
+                source.colors.push_back(c == platform::TBitmap::InvalidColor ? 0xFFFFFF : toRgb(c));
             }
         }
         return source;
@@ -131,8 +135,7 @@ Source readSource(const CommandLine &line, std::ostream &err)
     source.rows = file.rows;
     source.cells = file.cells;
     for (int i = 0; i < file.rows * MapWidth; ++i) {
-        const std::uint32_t c = keymap::fromRgb565(file.pixels[std::size_t(i)]);
-        source.colors.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        source.colors.push_back(toRgb(keymap::fromRgb565(file.pixels[std::size_t(i)])));
     }
     return source;
 }
