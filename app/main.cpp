@@ -12,6 +12,7 @@ int main(int, char **argv)
     char *qtArgv[] = {argv[0], nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
     qtApplication.setWindowIcon(QIcon(QStringLiteral(":/tovrik-toolbar-editor.png")));
+    ui::Application::applyStyle();
     ui::Application::instance().setTitle(QStringLiteral("Tovrik Toolbar Editor"));
 
     TForm1 Form1;

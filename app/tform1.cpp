@@ -162,7 +162,9 @@ void TForm1::Image1MouseMove(QObject *, ui::ShiftState, int X, int Y)
 {
     if (X < 0 || X >= keymap::MapWidth || Y < 0 || Y >= keymap::MapHeight)
         return;
-    KeyHint->setText(QString::fromStdString(keymap::hoverText(KeyMap, X, Y)));
+    // Entry texts are plain ASCII.
+    const std::string readout = keymap::hoverText(KeyMap, X, Y);
+    KeyHint->setText(QString::fromLatin1(readout.data(), qsizetype(readout.size())));
 }
 
 void TForm1::ShapeMouseDown(QObject *, Qt::MouseButton, ui::ShiftState, int X, int Y)

@@ -1,8 +1,10 @@
 #include "application.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace ui {
 
@@ -49,12 +51,18 @@ void Application::prepareProcess()
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 
+void Application::applyStyle()
+{
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+}
+
 void Application::setTitle(const QString &title)
 {
     m_title = title;
     // The application name, not the display name: Qt would append a display name to every
     // window caption.
-    QCoreApplication::setApplicationName(title);
+    QApplication::setApplicationName(title);
 }
 
 void Application::showError(const QString &message)

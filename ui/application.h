@@ -48,6 +48,11 @@ public:
     // screen pixel per picture pixel, so Qt's high-DPI scaling is switched off for the process.
     static void prepareProcess();
 
+    // Must run once the QApplication exists: the classic Windows look of Qt, whose frames and
+    // paddings fit the editor's 96-dpi layout (a 23 x 21 edit still shows its text) and which
+    // draws its group boxes without loading any image.
+    static void applyStyle();
+
     void setTitle(const QString &title);
     const QString &title() const { return m_title; }
 
