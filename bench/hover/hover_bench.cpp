@@ -57,8 +57,8 @@ void BM_HoverReadoutVsLabelText(benchmark::State &state)
     state.counters["readout_ns"]
         = std::chrono::duration<double, std::nano>(readout).count() / moves;
     state.counters["label_ns"] = std::chrono::duration<double, std::nano>(label).count() / moves;
-    state.counters["with_qt_event_ns"] =
-        std::chrono::duration<double, std::nano>(event).count() / moves;
+    state.counters["with_qt_event_ns"]
+        = std::chrono::duration<double, std::nano>(event).count() / moves;
     state.counters["ratio"] = double(readout.count()) / double(label.count());
 }
 BENCHMARK(BM_HoverReadoutVsLabelText)->Unit(benchmark::kMicrosecond);
