@@ -211,8 +211,15 @@ void TKestGraphicButton::sendMoveCommand()
 
 void TKestGraphicButton::mousePressEvent(QMouseEvent *event)
 {
+    // A press with no other button held starts afresh, even if the window system kept the
+    // release that ended a window move.
+    const bool firstButton = event->buttons() == event->button();
+    if (firstButton)
+        m_pressSwallowed = false;
     if (m_pressSwallowed)
         return;
+    if (event->button() == Qt::LeftButton)
+        m_leftReleaseClicks = true;
     MouseDown(event->button(), event->modifiers(), event->position().toPoint());
 }
 

@@ -1,20 +1,13 @@
 #pragma once
 
+#include "controls/maskregion.h"
 #include "platform/bitmap.h"
 
-#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
 
 class QMouseEvent;
-
-// The shape of a one-bit mask as a region in the mask's own pixel coordinates: the full
-// rectangle with every pixel of the cut value taken away, one one-pixel-high run at a time.
-// The cut value comes from the top-left pixel: its bit when that pixel's colour has any red,
-// the other bit when it has none, so white is cut from a black-and-white mask in either
-// colour-table order. Precondition: a one-bit bitmap with a width above 0.
-QRegion RegionFromMask(const platform::TBitmap &mask);
 
 // A push button drawn wholly from bitmaps: an up image, a down image while a mouse button is
 // held on it and a mouse-over image while the pointer is over it, each at the top-left corner

@@ -1,4 +1,4 @@
-#include "kestgraphicbutton.h"
+#include "maskregion.h"
 
 namespace {
 

@@ -280,6 +280,19 @@ TEST_F(ButtonTest, MoveCommandEndsThePressAtOnce)
     EXPECT_EQ(log, (Log {"down", "down other"})) << "any button starts a move";
 }
 
+TEST_F(ButtonTest, PressAfterAMoveWhoseReleaseNeverCameIsTheButtons)
+{
+    button->SetSysCommand(TKestGraphicButton::scMove);
+    move(Middle);
+    press(Middle);
+    button->SetSysCommand(TKestGraphicButton::scNone);
+    log.clear();
+    // The window system kept the release; the next press comes with no button held before it.
+    QTest::mousePress(handle(), Qt::LeftButton, {}, Origin + Middle, 1000);
+    release(Middle);
+    EXPECT_EQ(log, (Log {"down", "click", "up"}));
+}
+
 TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
 {
     const QRegion diamond = button->mask();

@@ -1,4 +1,4 @@
-#include "controls/kestgraphicbutton.h"
+#include "controls/maskregion.h"
 
 #include <gtest/gtest.h>
 
