@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,20 @@ public:
     static constexpr std::uint32_t InvalidColor = 0xFFFFFFFF;
 
     TBitmap() = default;
+    TBitmap(const TBitmap &) = default;
+    TBitmap &operator=(const TBitmap &) = default;
+    // A bitmap moved from is left empty.
+    TBitmap(TBitmap &&other) noexcept { *this = std::move(other); }
+    TBitmap &operator=(TBitmap &&other) noexcept
+    {
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_bpp = std::exchange(other.m_bpp, 0);
+        m_rowBytes = std::exchange(other.m_rowBytes, 0);
+        m_colorTable = std::exchange(other.m_colorTable, {});
+        m_pixels = std::move(other.m_pixels);
+        return *this;
+    }
     // A bitmap of the given format with every pixel byte zero. `colorTable` is used by the
     // indexed formats (1, 4, 8 bits per pixel). Throws InvalidGraphic for an unknown format or
     // a negative size.
@@ -76,9 +91,17 @@ private:
         PixelBuffer() = default;
         PixelBuffer(std::size_t size, bool zeroed);
         PixelBuffer(const PixelBuffer &other);
-        PixelBuffer(PixelBuffer &&other) noexcept = default;
+        PixelBuffer(PixelBuffer &&other) noexcept
+            : m_data(std::move(other.m_data))
+            , m_size(std::exchange(other.m_size, 0))
+        { }
         PixelBuffer &operator=(const PixelBuffer &other);
-        PixelBuffer &operator=(PixelBuffer &&other) noexcept = default;
+        PixelBuffer &operator=(PixelBuffer &&other) noexcept
+        {
+            m_data = std::move(other.m_data);
+            m_size = std::exchange(other.m_size, 0);
+            return *this;
+        }
 
         std::uint8_t *data() const { return m_data.get(); }
         std::size_t size() const { return m_size; }

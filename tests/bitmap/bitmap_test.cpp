@@ -49,6 +49,12 @@ TEST(TBitmap, CopiesAreIndependent)
     EXPECT_EQ(a.ColorTable().size(), 2u);
     a = b;
     EXPECT_EQ(a, b);
+
+    const TBitmap c = std::move(b);
+    EXPECT_EQ(c, a);
+    EXPECT_TRUE(b.Empty()); // NOLINT(bugprone-use-after-move): moved-from is a usable empty bitmap
+    EXPECT_EQ(b, TBitmap());
+    EXPECT_EQ(b.Pixel(0, 0), TBitmap::InvalidColor);
 }
 
 // A one-bit picture keeps its bits, the bits after its last pixel and its two-entry table
