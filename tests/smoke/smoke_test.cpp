@@ -2,12 +2,15 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <spawn.h>
@@ -62,6 +65,22 @@ public:
     {
         int status = 0;
         return m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == 0;
+    }
+    // Waits up to `limit` for the process to end; its exit code, or nothing when it did not
+    // end normally in time.
+    std::optional<int> exitCode(std::chrono::milliseconds limit)
+    {
+        for (auto waited = 0ms; waited < limit; waited += 20ms) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                if (WIFEXITED(status))
+                    return WEXITSTATUS(status);
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
     }
 
 private:
@@ -185,7 +204,34 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
         EXPECT_EQ(rgb(p.x(), p.y()), 0x000000u) << p.x() << "," << p.y();
     EXPECT_EQ(rgb(151, 33), 0xFFFFFFu);
     EXPECT_EQ(rgb(163, 45), 0xFFFFFFu);
-    EXPECT_TRUE(editor.running());
+    const std::string icon = output(std::string(XPROP_EXECUTABLE) + " -display " + display.name()
+                                    + " -id " + *id + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 80);
+
+    // Closing the window the way a window manager asks asks nothing and ends the program
+    // with exit code 0.
+    ASSERT_TRUE(editor.running());
+    auto *connection = client.nativeInterface<QNativeInterface::QX11Application>()->connection();
+    ASSERT_NE(connection, nullptr);
+    const auto atom = [&](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t close {};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = xcb_window_t(window);
+    close.type = atom("WM_PROTOCOLS");
+    close.data.data32[0] = atom("WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&close));
+    xcb_flush(connection);
+    EXPECT_EQ(editor.exitCode(10s), 0);
 }
 
 int main(int argc, char **argv)
