@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 // A fresh main window on the offscreen platform, with the boxes recorded and the dialogs
 // scripted. Input goes through the window, so Qt's own hit-testing and mouse grab apply.
