@@ -322,6 +322,7 @@ KeyMapCells mapWithFindings()
 {
     KeyMapCells cells {};
     paint(cells, 0, 0, 20, 20, 0x31); // KBD_esc, a good zone
+    paint(cells, 5, 5, 1, 1, 0x00); // ... with a hole in it
     paint(cells, 100, 0, 2, 2, 0x31); // ... and a second, small patch of it
     paint(cells, 200, 10, 1, 1, 0x05); // a stray cell of KBD_5
     paint(cells, 40, 40, 10, 10, 0xE4); // the placeholder, locked
@@ -348,7 +349,8 @@ TEST_F(Tvk, CheckReportsLikelyMistakesWithTheirPositions)
                   + ":0:0: warning: KBD_esc (code 49) is split into 2 separate patches: 0,0 20x20; "
                     "100,0 2x2\n"
                   + f + ":100:0: warning: KBD_esc (code 49): a patch of only 4 cells in 100,0 2x2\n"
-                  + f + ":200:10: warning: KBD_5 (code 5): a stray single cell\n" + f
+                  + f + ":5:5: warning: a stray single None cell amid KBD_esc (code 49)\n" + f
+                  + ":200:10: warning: KBD_5 (code 5): a stray single cell\n" + f
                   + ":40:40: warning: KBD_LAST (code 100) is the placeholder and binds no key: "
                     "100 cells in 40,40 10x10\n"
                   + f

@@ -99,7 +99,7 @@ const Command Commands[] = {
      "  warning  the placeholder KBD_LAST (code 100) in use\n"
      "  warning  one key split into several separate patches\n"
      "  warning  a patch of fewer than 9 cells\n"
-     "  warning  a stray single cell\n"
+     "  warning  a stray single cell, of a key or of None amid keys\n"
      "Exits with 1 when an error was found or a file could not be read.\n",
      {},
      {},

@@ -193,6 +193,26 @@ std::vector<Finding> checkCells(const keymap::KeyFile &file)
             }
         }
     }
+    // A lone None cell amid keys is a dead spot on a button, most likely a slip of a stroke.
+    const auto codeAt = [&](int x, int y) {
+        return keymap::keyCellCode(file.cells[std::size_t(keymap::cellIndex(x, y))]);
+    };
+    for (int y = 1; y + 1 < file.rows; ++y) {
+        for (int x = 1; x + 1 < keymap::MapWidth; ++x) {
+            if (codeAt(x, y) != 0)
+                continue;
+            const int around[4]
+                = {codeAt(x - 1, y), codeAt(x + 1, y), codeAt(x, y - 1), codeAt(x, y + 1)};
+            if (std::find(std::begin(around), std::end(around), 0) != std::end(around))
+                continue;
+            const bool oneKey = std::all_of(std::begin(around), std::end(around),
+                                            [&](int code) { return code == around[0]; });
+            const std::string amid = oneKey
+                ? keymap::keyName(around[0]) + " (code " + std::to_string(around[0]) + ")"
+                : std::string("several keys");
+            findings.push_back({x, y, false, "a stray single None cell amid " + amid});
+        }
+    }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         return std::tie(a.y, a.x) < std::tie(b.y, b.x);
     });
