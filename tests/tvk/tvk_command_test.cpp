@@ -492,6 +492,7 @@ TEST_F(Tvk, PreviewTintsTheZonesAndLeavesTheRestOfThePicture)
     pixels.fill(0x8410); // grey, 0x848284 when widened
     KeyMapCells cells {};
     paint(cells, 10, 1, 8, 2, 0x31);
+    paint(cells, 40, 1, 8, 2, 0xB1); // the same key, locked
     writeFile(file("p.tvk"), toolbarBytes(4, pixels, cells));
 
     Result result = run({"preview", file("p.tvk"), "-o", file("p.png"), "--scale", "2"});
@@ -507,6 +508,8 @@ TEST_F(Tvk, PreviewTintsTheZonesAndLeavesTheRestOfThePicture)
     EXPECT_NE(outline, 0x848284u);
     EXPECT_NE(inside, outline);
     EXPECT_EQ(png.at(25, 4), inside); // the same tint all over the zone's inside
+    // The locked zone is hatched: its inside is not one flat tint.
+    EXPECT_NE(png.at(81, 3), png.at(82, 3));
 
     // A picture and its map draw the same as the toolbar built from them.
     ASSERT_EQ(run({"extract", file("p.tvk"), "-p", file("p.bmp"), "-m", file("p.map")}).status, 0);
