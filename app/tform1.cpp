@@ -26,13 +26,9 @@ QString text(std::int64_t value)
     return QString::fromStdString(platform::IntToStr(value));
 }
 
-// A font 11 pixels high, with fallbacks for systems without the Windows fonts: fontconfig maps
-// "Courier New" to the metric-compatible Liberation Mono where it is installed.
-QFont pixelFont(QFont font, const QStringList &fallbacks, QFont::StyleHint hint)
+// A font 11 pixels high; Form1.ui names the family.
+QFont pixelFont(QFont font, QFont::StyleHint hint)
 {
-    QStringList families {font.family()};
-    families << fallbacks;
-    font.setFamilies(families);
     font.setStyleHint(hint);
     font.setPixelSize(11);
     return font;
@@ -43,6 +39,11 @@ QFont pixelFont(QFont font, const QStringList &fallbacks, QFont::StyleHint hint)
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
+    // Where the Windows fonts are missing, their metric-compatible stand-ins from Debian's
+    // fonts-liberation. Set before the controls exist, so that no control ever looks for a
+    // missing family through the system's slower fallback search.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     setupUi(this);
     applyLook();
 
@@ -80,11 +81,9 @@ void TForm1::applyLook()
     setPalette(face);
     setAutoFillBackground(true);
 
-    const QStringList sans {QStringLiteral("Liberation Sans")};
-    setFont(pixelFont(font(), sans, QFont::SansSerif));
-    KeyHint->setFont(pixelFont(KeyHint->font(), sans, QFont::SansSerif));
-    QFont fixed
-        = pixelFont(KeyList->font(), {QStringLiteral("Liberation Mono")}, QFont::TypeWriter);
+    setFont(pixelFont(font(), QFont::SansSerif));
+    KeyHint->setFont(pixelFont(KeyHint->font(), QFont::SansSerif));
+    QFont fixed = pixelFont(KeyList->font(), QFont::TypeWriter);
     fixed.setFixedPitch(true);
     KeyList->setFont(fixed);
 
