@@ -38,8 +38,9 @@ constexpr int toolbarRows(std::int64_t pictureHeight)
 // picture's width (columns beyond it become 0xFFFF); later rows keep their values.
 void convertToolbarPixels(ToolbarPixelBuffer &pixels, int rows, const PixelQuery &pixel);
 
-// Writes the toolbar file for `rows` rows (1 to 120) of `pixels` and `map`. Throws
-// FileCreateError or WriteError; an earlier file of that name is untouched on failure.
+// Writes the toolbar file for `rows` rows (1 to 120; more are taken as 120) of `pixels` and
+// `map`. Throws FileCreateError or WriteError; an earlier file of that name is untouched on
+// failure.
 void writeToolbarFile(const std::string &path, int rows, const ToolbarPixelBuffer &pixels,
                       const KeyMapCells &map);
 

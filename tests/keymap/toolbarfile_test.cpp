@@ -127,6 +127,17 @@ TEST_F(ToolbarFile, SizesFollowTheHeightAndReplaceALongerFile)
     }
 }
 
+TEST_F(ToolbarFile, ARowCountBeyondTheBuffersIsCutTo120)
+{
+    ToolbarPixelBuffer pixels {};
+    KeyMapCells map {};
+    convertToolbarPixels(pixels, 5000, tinyPicture(320, 5000));
+    writeToolbarFile(path, 5000, pixels, map);
+    const std::string bytes = readAll();
+    ASSERT_EQ(bytes.size(), 4u + 960u * 120);
+    EXPECT_EQ(std::uint8_t(bytes[0]), 120);
+}
+
 TEST_F(ToolbarFile, LaterRowsOfThePixelBufferKeepTheirValues)
 {
     ToolbarPixelBuffer pixels;
