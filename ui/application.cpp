@@ -11,6 +11,8 @@ namespace ui {
 void QtMessagePresenter::showError(const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    // The message as it stands: a typed text or a file name may look like markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -19,6 +21,7 @@ void QtMessagePresenter::showWarning(const QString &caption, const QString &text
     // No parent: Qt centres a parentless dialog on the screen.
     QMessageBox box;
     box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

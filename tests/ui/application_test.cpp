@@ -2,10 +2,15 @@
 
 #include "platform/errors.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using testing_support::Box;
@@ -86,6 +91,44 @@ TEST(WarningBox, IsCaptionedWithTheTitleAndShowsTheTextAsItIs)
     ui::Application::instance().showWarning("Bitmap Width <> 320!");
     EXPECT_EQ(app.boxes.boxes,
               (std::vector<Box> {{Box::Warning, "Tovrik Toolbar Editor", "Bitmap Width <> 320!"}}));
+}
+
+// The real boxes show the message as it stands, even when it looks like markup (a typed text or
+// a file name may hold "<b>").
+TEST(QtMessagePresenter, ShowsTheTextAsPlainTextWithOneOkButton)
+{
+    const struct
+    {
+        bool error;
+        QMessageBox::Icon icon;
+    } cases[] = {{true, QMessageBox::Critical}, {false, QMessageBox::NoIcon}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error ? "error box" : "warning box");
+        const QString text = QStringLiteral("'<b>1</b>' is not a valid integer value.");
+        bool seen = false;
+        std::function<void()> inspect = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, inspect);
+                return;
+            }
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), "Tovrik Toolbar Editor");
+            EXPECT_EQ(box->text(), text);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), c.icon);
+            ASSERT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(box->buttons().constFirst()->text(), "OK");
+            box->buttons().constFirst()->click();
+        };
+        QTimer::singleShot(0, inspect);
+        ui::QtMessagePresenter presenter;
+        if (c.error)
+            presenter.showError("Tovrik Toolbar Editor", text);
+        else
+            presenter.showWarning("Tovrik Toolbar Editor", text);
+        EXPECT_TRUE(seen);
+    }
 }
 
 #include "application_test.moc"
