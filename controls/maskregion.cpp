@@ -20,7 +20,8 @@ QRegion RegionFromMask(const platform::TBitmap &mask)
     const int height = mask.Height();
     QRegion result(0, 0, width, height);
     const int rowBytes = (width + 7) / 8;
-    if (height <= 0)
+    // No rows, or rows with no pixels: nothing to read, and the result is already empty.
+    if (height <= 0 || width <= 0)
         return result;
 
     const unsigned cut = cutValue(mask);

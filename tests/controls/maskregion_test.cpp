@@ -111,10 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase {"NoRed", {"1100", "0110"}, {Black, 0xFF0000}, false, {"##..", ".##."}}),
     [](const testing::TestParamInfo<RegionCase> &info) { return info.param.name; });
 
-TEST(RegionFromMaskTest, ZeroRowsGiveAnEmptyRegion)
+// No row, or rows without a pixel (and so without a byte to read): an empty region.
+TEST(RegionFromMaskTest, ZeroRowsOrColumnsGiveAnEmptyRegion)
 {
-    const platform::TBitmap mask(5, 0, 1, {White, Black});
-    EXPECT_TRUE(RegionFromMask(mask).isEmpty());
+    for (const QSize size : {QSize(5, 0), QSize(0, 3)}) {
+        const platform::TBitmap mask(size.width(), size.height(), 1, {White, Black});
+        EXPECT_TRUE(RegionFromMask(mask).isEmpty()) << size.width() << " x " << size.height();
+    }
 }
 
 } // namespace
