@@ -324,14 +324,20 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         const std::uint8_t *code = take(2);
         const unsigned count = code[0], value = code[1];
         if (count > 0) {
-            if (!four && row && x < width) {
+            // Only the part of a run that lands in the picture costs any work: a file of runs
+            // placed outside it must not take 255 steps for every two bytes it holds.
+            if (row && x < width) {
                 const auto n = std::min<std::int64_t>(count, width - x);
-                std::memset(row + x, int(value), std::size_t(n));
-                x += count;
-                continue;
+                if (four) {
+                    const std::int64_t start = x;
+                    for (unsigned i = 0; i < unsigned(n); ++i)
+                        put((i & 1) ? value & 0xF : value >> 4);
+                    x = start;
+                } else {
+                    std::memset(row + x, int(value), std::size_t(n));
+                }
             }
-            for (unsigned i = 0; i < count; ++i)
-                put(four ? ((i & 1) ? value & 0xF : value >> 4) : value);
+            x += count;
             continue;
         }
         switch (value) {
