@@ -209,14 +209,18 @@ void TKestGraphicButton::sendMoveCommand()
 // - the second press of a double click raises OnDblClick before the press, and its release
 //   does not click.
 
+// A press with no other button held starts afresh, even if the window system kept the release
+// that ended a window move; so does the quick second press of a double click.
+bool TKestGraphicButton::pressBelongsToMove(const QMouseEvent *event)
+{
+    if (event->buttons() == event->button())
+        m_pressSwallowed = false;
+    return m_pressSwallowed;
+}
+
 void TKestGraphicButton::mousePressEvent(QMouseEvent *event)
 {
-    // A press with no other button held starts afresh, even if the window system kept the
-    // release that ended a window move.
-    const bool firstButton = event->buttons() == event->button();
-    if (firstButton)
-        m_pressSwallowed = false;
-    if (m_pressSwallowed)
+    if (pressBelongsToMove(event))
         return;
     if (event->button() == Qt::LeftButton)
         m_leftReleaseClicks = true;
@@ -225,7 +229,7 @@ void TKestGraphicButton::mousePressEvent(QMouseEvent *event)
 
 void TKestGraphicButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_pressSwallowed)
+    if (pressBelongsToMove(event))
         return;
     if (event->button() == Qt::LeftButton) {
         m_leftReleaseClicks = false;

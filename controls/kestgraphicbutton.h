@@ -100,6 +100,7 @@ private:
     void MouseEntered();
     void MouseLeft();
     void sendMoveCommand();
+    bool pressBelongsToMove(const QMouseEvent *event);
 
     const platform::TBitmap &faceBitmap(Face face) const;
     void drawNow(Face face);

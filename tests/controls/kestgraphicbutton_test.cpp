@@ -228,6 +228,39 @@ TEST_F(ButtonTest, CutCornerIsNeitherDrawnNorPressable)
     EXPECT_EQ(log, (Log {"backdrop press"}));
 }
 
+// With a mouse-over image: hovering shows it, a press shows the down image, leaving shows the
+// up image, coming back pressed the down image, and a release over the button the mouse-over
+// image again. Without a down image a press draws nothing and a pressed return shows the
+// mouse-over image.
+TEST_F(ButtonTest, MouseOverImageFollowsThePointer)
+{
+    constexpr QRgb OverColour = 0xFF0000FF;
+    const platform::TBitmap over = solid(31, 31, 0xFF0000);
+    button->SetButtonMouseOver(&over);
+    QApplication::processEvents();
+    move(Middle);
+    EXPECT_EQ(shown(), OverColour) << "entering";
+    press(Middle);
+    EXPECT_EQ(shown(), DownColour) << "pressed";
+    move(Away);
+    EXPECT_EQ(shown(), UpColour) << "left while pressed";
+    move(Middle);
+    EXPECT_EQ(shown(), DownColour) << "back while pressed";
+    release(Middle);
+    EXPECT_EQ(shown(), OverColour) << "released over the button";
+    move(Away);
+    EXPECT_EQ(shown(), UpColour) << "left";
+
+    button->SetButtonDown(nullptr);
+    move(Middle);
+    press(Middle);
+    EXPECT_EQ(shown(), OverColour) << "no down image: the press draws nothing";
+    move(Away);
+    move(Middle);
+    EXPECT_EQ(shown(), OverColour) << "no down image: back while pressed shows the mouse-over";
+    release(Middle);
+}
+
 TEST_F(ButtonTest, RepaintWhilePressedShowsTheUpImage)
 {
     move(Middle);
@@ -291,6 +324,23 @@ TEST_F(ButtonTest, PressAfterAMoveWhoseReleaseNeverCameIsTheButtons)
     QTest::mousePress(handle(), Qt::LeftButton, {}, Origin + Middle, 1000);
     release(Middle);
     EXPECT_EQ(log, (Log {"down", "click", "up"}));
+}
+
+// The quick second press of a double click, after a window move whose release the window
+// system kept, is the button's too: it raises OnDblClick and is pressed again.
+TEST_F(ButtonTest, DoubleClickAfterAMoveWhoseReleaseNeverCameIsTheButtons)
+{
+    button->SetSysCommand(TKestGraphicButton::scMove);
+    move(Middle);
+    press(Middle);
+    button->SetSysCommand(TKestGraphicButton::scNone);
+    log.clear();
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(Middle),
+                       QPointF(button->mapToGlobal(Middle)), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(button, &second);
+    EXPECT_TRUE(button->Pressed());
+    release(Middle);
+    EXPECT_EQ(log, (Log {"dblclick", "down", "up"}));
 }
 
 TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
