@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 TImage::TImage(QWidget *parent)
     : QWidget(parent)
@@ -16,8 +17,16 @@ TImage::TImage(QWidget *parent)
 void TImage::SetPicture(platform::TBitmap picture)
 {
     m_picture = std::move(picture);
-    m_image = ui::toQImage(m_picture);
+    // Only what the control can show is converted: a picture far larger than the control
+    // costs no more than one of its size.
+    m_image = ui::toQImage(m_picture, size());
     update();
+}
+
+void TImage::resizeEvent(QResizeEvent *)
+{
+    if (!m_picture.Empty())
+        m_image = ui::toQImage(m_picture, size());
 }
 
 void TImage::paintEvent(QPaintEvent *event)

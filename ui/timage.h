@@ -27,8 +27,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     platform::TBitmap m_picture;
-    QImage m_image; // m_picture as Qt draws it
+    QImage m_image; // the part of m_picture that the control can show, as Qt draws it
 };

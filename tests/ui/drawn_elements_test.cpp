@@ -1,3 +1,4 @@
+#include "ui/bitmapimage.h"
 #include "ui/timage.h"
 #include "ui/tshape.h"
 
@@ -156,4 +157,56 @@ TEST(TImagePaint, DrawsThePictureAtNaturalSizeFromItsCorner)
     EXPECT_EQ(at(shot, 0, 2), 0xFFFFFFu);
     EXPECT_EQ(at(shot, 25, 25), 0x000000u);
     EXPECT_EQ(image.size(), QSize(60, 60));
+}
+
+TEST(TImagePaint, APictureLargerThanTheControlIsCutAtItsEdgesAndShownFurtherWhenItGrows)
+{
+    Surface surface;
+    surface.resize(120, 100);
+    TImage image(&surface);
+    image.setGeometry(0, 0, 60, 60);
+    platform::TBitmap picture(100, 80, 24);
+    picture.SetPixel(59, 59, 0x0000FF); // red, the control's last pixel
+    picture.SetPixel(99, 79, 0xFF0000); // blue, the picture's last pixel
+    image.SetPicture(picture);
+    QImage shot = surface.grab().toImage();
+    EXPECT_EQ(at(shot, 59, 59), 0xFF0000u);
+    EXPECT_EQ(at(shot, 58, 59), 0x000000u);
+    EXPECT_EQ(at(shot, 60, 59), 0xFFFFFFu); // beyond the control
+    EXPECT_EQ(at(shot, 99, 79), 0xFFFFFFu);
+
+    image.resize(110, 90);
+    shot = surface.grab().toImage();
+    EXPECT_EQ(at(shot, 59, 59), 0xFF0000u);
+    EXPECT_EQ(at(shot, 99, 79), 0x0000FFu);
+    EXPECT_EQ(at(shot, 100, 79), 0xFFFFFFu); // beyond the picture
+}
+
+// A control converts only what it can show, so a huge picture costs no more than a small one.
+TEST(BitmapImage, ConvertsOnlyThePartWithinTheLimit)
+{
+    const struct
+    {
+        int width, height, bitCount;
+        QSize limit;
+        QSize result;
+    } cases[] = {
+        {640, 480, 24, {320, 120}, {320, 120}},
+        {640, 480, 8, {320, 120}, {320, 120}},
+        {300, 20, 24, {320, 120}, {300, 20}},
+        {300, 20, 24, {0, 120}, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        platform::TBitmap picture(c.width, c.height, c.bitCount, {0x000000, 0x0000FF});
+        if (c.bitCount == 8)
+            picture.SetPixel(c.result.width() - 1, c.result.height() - 1, 1);
+        else if (!c.result.isEmpty())
+            picture.SetPixel(c.result.width() - 1, c.result.height() - 1, 0x0000FF);
+        const QImage image = ui::toQImage(picture, c.limit);
+        EXPECT_EQ(image.size(), c.result)
+            << c.width << "x" << c.height << " in " << c.limit.width();
+        if (!c.result.isEmpty()) {
+            EXPECT_EQ(at(image, c.result.width() - 1, c.result.height() - 1), 0xFF0000u);
+        }
+    }
 }
