@@ -178,3 +178,27 @@ TEST_F(FormTest, ClosingAfterARenderAsksNothing)
     EXPECT_TRUE(app.boxes.boxes.empty());
     EXPECT_TRUE(app.dialogs.requests.empty());
 }
+
+// The controls lie above the drawn elements in sight as well: a selection rectangle moved under
+// a group box, the readout or the check box is hidden there, not drawn through them.
+TEST_F(FormTest, ControlsHideTheSelectionRectangleBeneathThem)
+{
+    const struct
+    {
+        const char *control;
+        QRect rect; // of the selection rectangle
+        QPoint probe; // on its outline, inside the control, away from any text or frame
+    } cases[] = {
+        {"GroupBox1", {10, 155, 10, 10}, {10, 160}},
+        {"KeyHint", {295, 265, 10, 10}, {295, 270}},
+        {"CB", {415, 265, 10, 10}, {415, 270}},
+    };
+    const QRgb face = form->palette().color(QPalette::Button).rgb();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_EQ(form->childAt(c.probe)->objectName(), c.control);
+        form->Shape->SetBounds(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+        const QImage shot = form->grab().toImage();
+        EXPECT_EQ(shot.pixel(c.probe), face);
+    }
+}
