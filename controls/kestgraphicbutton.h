@@ -48,8 +48,9 @@ public:
     void SetButtonMouseOver(const platform::TBitmap *value) { setImage(m_mouseOver, value); }
     // Mask setter: null takes the shape away; a one-bit bitmap sizes the control and becomes
     // its shape; anything else (another pixel format, an empty bitmap) leaves the mask empty
-    // and the size and shape as they were. Throws platform::NoParentWindow for a one-bit mask
-    // on a control without a parent, after copying and resizing.
+    // and the size and shape as they were. Setting or taking away the shape needs the parent
+    // window: for null or a one-bit mask on a control without a parent it throws
+    // platform::NoParentWindow, after copying (and, for a one-bit mask, resizing).
     void SetButtonMask(const platform::TBitmap *value);
 
     TSysCommand SysCommand() const { return m_sysCommand; }

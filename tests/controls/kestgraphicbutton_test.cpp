@@ -405,6 +405,13 @@ TEST(ButtonWithoutParent, MaskSetterRaisesAfterCopyingAndResizing)
     EXPECT_EQ(button.ButtonMask(), mask);
     EXPECT_EQ(button.size(), QSize(31, 31));
     EXPECT_TRUE(button.mask().isEmpty());
+    // A refused mask touches no shape, so it needs no window; null takes the shape away, so
+    // it does.
+    const platform::TBitmap colour(10, 10, 24);
+    EXPECT_NO_THROW(button.SetButtonMask(&colour));
+    EXPECT_THROW(button.SetButtonMask(nullptr), platform::NoParentWindow);
+    EXPECT_TRUE(button.ButtonMask().Empty());
+    EXPECT_EQ(button.size(), QSize(31, 31));
 }
 
 // A button dressed the way a stored form dresses it: bitmaps written straight into the owned
