@@ -145,8 +145,12 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
     // A command line has no effect: not even Qt's own options reach Qt.
-    Child editor({EDITOR_EXECUTABLE, "-platform", "offscreen", "--anything", "kbd.map"},
-                 {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    // The leak checker of a sanitizer build ignores the buffer that libdbus, loaded by Qt,
+    // still holds at exit: it is not ours to free.
+    Child editor(
+        {EDITOR_EXECUTABLE, "-platform", "offscreen", "--anything", "kbd.map"},
+        {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb",
+         std::string("LSAN_OPTIONS=suppressions=") + TOVRIK_SOURCE_DIR + "/tests/smoke/lsan.supp"});
 
     const std::string caption = "Tovrik Port KBD Toolbar Editor";
     std::string info;
