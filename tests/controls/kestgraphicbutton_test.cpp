@@ -453,13 +453,3 @@ TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Test discovery runs this binary without the test's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

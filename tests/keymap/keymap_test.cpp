@@ -42,6 +42,11 @@ struct RenderCase
     std::optional<CellRect> painted;
 };
 
+void PrintTo(const RenderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RenderClipping : public testing::TestWithParam<RenderCase>
 { };
 

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-// GUI tests run on Qt's offscreen platform with the editor's process settings.
+// The main() of every GUI test: Qt's offscreen platform (unless the caller chose one) with
+// the editor's own process settings and style.
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ui::Application::prepareProcess();
-    // Test discovery runs the binary without CTest's environment.
+    // So that the binary also runs by hand, outside CTest.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
