@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+using FileStatus = struct stat;
+
 std::string folderOf(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
@@ -28,8 +30,7 @@ std::string resolveLinks(const std::string &path)
 {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st
-        { };
+        FileStatus st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
         std::string link(PATH_MAX, '\0');
@@ -54,10 +55,13 @@ unsigned currentUmask()
 FileReader::FileReader(const std::string &path)
     : m_path(path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st
-    { };
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Opened without waiting, so that a named pipe with no writer cannot hang the program in
+    // open(); reads then block as usual (and a pipe without a writer simply reads as empty).
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FileStatus st {};
+    const bool ok = m_fd >= 0 && ::fstat(m_fd, &st) == 0 && !S_ISDIR(st.st_mode)
+        && ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    if (!ok) {
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -96,8 +100,7 @@ void FileReader::readExact(void *buffer, std::size_t count)
 
 std::uint64_t FileReader::size() const
 {
-    struct stat st
-    { };
+    FileStatus st {};
     if (::fstat(m_fd, &st) != 0)
         throw ReadError();
     return static_cast<std::uint64_t>(st.st_size);
@@ -125,8 +128,7 @@ FileWriter::FileWriter(const std::string &path)
     : m_path(path)
     , m_target(resolveLinks(path))
 {
-    struct stat st
-    { };
+    FileStatus st {};
     if (m_path.empty() || m_path.back() == '/')
         throw FileCreateError(path);
     if (::stat(m_target.c_str(), &st) == 0) {

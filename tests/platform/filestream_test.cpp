@@ -71,8 +71,7 @@ TEST_F(FileStream, NewFilesGetOrdinaryPermissionsAndReplacedFilesKeepTheirs)
 {
     const mode_t old = ::umask(022);
     writeWholeFile(file("fresh"), "x", 1);
-    struct stat st
-    { };
+    struct stat st = {};
     ASSERT_EQ(::stat(file("fresh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
@@ -145,6 +144,14 @@ TEST_F(FileStream, AShortWriteKeepsTheEarlierFileAndLeavesNoTemporary)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(contents(path), "earlier");
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileStream, ANamedPipeWithoutAWriterReadsAsEmptyInsteadOfHanging)
+{
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+    FileReader reader(file("pipe"));
+    char buffer[4];
+    EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u);
 }
 
 TEST_F(FileStream, ReaderReadsWhatThereIsAndFailsOnShortExactReads)
