@@ -136,10 +136,12 @@ FileWriter::FileWriter(const std::string &path)
             throw FileCreateError(path);
         if (!S_ISREG(st.st_mode)) {
             // A device or a pipe cannot be replaced; it is written in place, as a plain create
-            // would.
-            m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (m_fd < 0)
+            // would. Opened without waiting: a named pipe that nobody reads cannot be created.
+            m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (m_fd < 0 || ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+                discard();
                 throw FileCreateError(path);
+            }
             return;
         }
         // Replacing must not succeed where a plain create would have failed.

@@ -154,6 +154,12 @@ TEST_F(FileStream, ANamedPipeWithoutAWriterReadsAsEmptyInsteadOfHanging)
     EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u);
 }
 
+TEST_F(FileStream, ANamedPipeWithoutAReaderCannotBeCreatedInsteadOfHanging)
+{
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+    EXPECT_THROW(FileWriter writer(file("pipe")), FileCreateError);
+}
+
 TEST_F(FileStream, ReaderReadsWhatThereIsAndFailsOnShortExactReads)
 {
     std::ofstream(file("data")) << "abcdef";
