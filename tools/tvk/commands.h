@@ -2,6 +2,9 @@
 
 #include "cli.h"
 
+#include "keymap/keymap.h"
+#include "platform/bitmap.h"
+
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,6 +32,17 @@ int runZones(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runPreview(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runDiff(const CommandLine &line, std::ostream &out, std::ostream &err);
+
+// The picture named by the first argument and the key map of "-m" (all None without it), read
+// as the editor loads them: its warnings about the picture's size go to `err`. Throws
+// CommandError for a picture without rows.
+struct PictureAndMap
+{
+    platform::TBitmap picture;
+    keymap::KeyMapCells map {};
+    int rows = 0; // the toolbar rows the picture gives
+};
+PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err);
 
 // All subcommands, in the order "tvk --help" lists them; ends with a null name.
 extern const Command Commands[];

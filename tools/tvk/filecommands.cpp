@@ -1,4 +1,5 @@
-// build and extract: the two commands that write the editor's files.
+// build and extract, the two commands that write the editor's files, and the reading of a picture
+// with its key map that build and preview share.
 #include "commands.h"
 
 #include "keymap/keymap.h"
@@ -23,30 +24,36 @@ std::string requiredValue(const CommandLine &line, const std::string &option,
 
 } // namespace
 
+PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err)
+{
+    const std::string &path = line.arguments[0];
+    PictureAndMap input;
+    input.picture.LoadFromFile(path);
+    // The editor warns about these when the picture is loaded, and saves it all the same.
+    if (input.picture.Width() != keymap::MapWidth)
+        err << "tvk: Bitmap Width <> 320!\n";
+    if (input.picture.Height() > keymap::MapHeight)
+        err << "tvk: Bitmap Height > 120!\n";
+
+    if (line.has("-m"))
+        keymap::loadMapFile(input.map, line.value("-m"));
+
+    input.rows = keymap::toolbarRows(input.picture.Height());
+    if (input.rows == 0)
+        throw CommandError(path + ": the picture has no rows");
+    return input;
+}
+
 int runBuild(const CommandLine &line, std::ostream &, std::ostream &err)
 {
     requireArguments(line, 1);
     const std::string output = requiredValue(line, "-o", "OUT.tvk");
 
-    platform::TBitmap picture;
-    picture.LoadFromFile(line.arguments[0]);
-    // The editor warns about these when the picture is loaded, and saves it all the same.
-    if (picture.Width() != keymap::MapWidth)
-        err << "tvk: Bitmap Width <> 320!\n";
-    if (picture.Height() > keymap::MapHeight)
-        err << "tvk: Bitmap Height > 120!\n";
-
-    keymap::KeyMapCells map {};
-    if (line.has("-m"))
-        keymap::loadMapFile(map, line.value("-m"));
-
-    const int rows = keymap::toolbarRows(picture.Height());
-    if (rows == 0)
-        throw CommandError(line.arguments[0] + ": the picture has no rows");
+    const PictureAndMap input = readPictureAndMap(line, err);
     keymap::ToolbarPixelBuffer pixels {};
-    keymap::convertToolbarPixels(pixels, rows,
-                                 [&picture](int x, int y) { return picture.Pixel(x, y); });
-    keymap::writeToolbarFile(output, rows, pixels, map);
+    keymap::convertToolbarPixels(pixels, input.rows,
+                                 [&input](int x, int y) { return input.picture.Pixel(x, y); });
+    keymap::writeToolbarFile(output, input.rows, pixels, input.map);
     return 0;
 }
 

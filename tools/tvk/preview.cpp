@@ -6,7 +6,6 @@
 
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
-#include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
 #include "keymap/zones.h"
 #include "platform/bitmap.h"
@@ -109,21 +108,13 @@ Source readSource(const CommandLine &line, std::ostream &err)
     const std::string &path = line.arguments[0];
     Source source;
     if (isBitmapFile(path)) {
-        platform::TBitmap picture;
-        picture.LoadFromFile(path);
-        if (picture.Width() != MapWidth)
-            err << "tvk: Bitmap Width <> 320!\n";
-        if (picture.Height() > keymap::MapHeight)
-            err << "tvk: Bitmap Height > 120!\n";
-        if (line.has("-m"))
-            keymap::loadMapFile(source.cells, line.value("-m"));
-        source.rows = keymap::toolbarRows(picture.Height());
-        if (source.rows == 0)
-            throw CommandError(path + ": the picture has no rows");
+        const PictureAndMap input = readPictureAndMap(line, err);
+        source.rows = input.rows;
+        source.cells = input.map;
         for (int y = 0; y < source.rows; ++y) {
             for (int x = 0; x < MapWidth; ++x) {
                 // What the toolbar would show: white beyond a narrow picture's right edge.
-                const std::uint32_t c = picture.Pixel(x, y);
+                const std::uint32_t c = input.picture.Pixel(x, y);
                 source.colors.push_back(c == platform::TBitmap::InvalidColor ? 0xFFFFFF : toRgb(c));
             }
         }
