@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,21 @@ struct CellRect
     int width = 0;
     int height = 0;
     friend bool operator==(const CellRect &, const CellRect &) = default;
+};
+
+// The bounding box of cells added one by one, kept as inclusive corners while it grows; rect()
+// is meaningful once a cell has been added.
+struct CellBounds
+{
+    int left = MapWidth, top = MapHeight, right = -1, bottom = -1;
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    CellRect rect() const { return CellRect {left, top, right - left + 1, bottom - top + 1}; }
 };
 
 // The selection rectangle, in window coordinates, clipped to the toolbar area whose top-left

@@ -9,29 +9,11 @@
 
 namespace keymap {
 
-namespace {
-
-// A bounding box grown cell by cell; kept as inclusive corners while it grows.
-struct Bounds
-{
-    int left = MapWidth, top = MapHeight, right = -1, bottom = -1;
-    void add(int x, int y)
-    {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    }
-    CellRect rect() const { return CellRect {left, top, right - left + 1, bottom - top + 1}; }
-};
-
-} // namespace
-
 std::vector<KeyUsage> keyUsage(const KeyMapCells &cells, int rows)
 {
     rows = std::clamp(rows, 0, MapHeight);
     std::array<KeyUsage, 128> byCode {};
-    std::array<Bounds, 128> bounds {};
+    std::array<CellBounds, 128> bounds {};
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < MapWidth; ++x) {
             const std::uint8_t cell = cells[std::size_t(cellIndex(x, y))];
@@ -58,7 +40,7 @@ std::vector<KeyUsage> keyUsage(const KeyMapCells &cells, int rows)
 
 std::vector<CellChange> diffCells(const KeyMapCells &before, const KeyMapCells &after)
 {
-    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<int, Bounds>> groups;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<int, CellBounds>> groups;
     for (int y = 0; y < MapHeight; ++y) {
         for (int x = 0; x < MapWidth; ++x) {
             const auto i = std::size_t(cellIndex(x, y));

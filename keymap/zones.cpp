@@ -58,7 +58,7 @@ std::vector<Patch> findPatches(const KeyMapCells &cells, int rows)
         patch.code = code;
         patch.firstX = start % MapWidth;
         patch.firstY = start / MapWidth;
-        int left = patch.firstX, right = patch.firstX, top = patch.firstY, bottom = patch.firstY;
+        CellBounds bounds;
         seen[std::size_t(start)] = true;
         stack.assign(1, start);
         while (!stack.empty()) {
@@ -69,10 +69,7 @@ std::vector<Patch> findPatches(const KeyMapCells &cells, int rows)
             ++patch.cells;
             if (keyCellLocked(cells[std::size_t(index)]))
                 ++patch.lockedCells;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            bounds.add(x, y);
             const auto visit = [&](int nx, int ny) {
                 if (nx < 0 || nx >= MapWidth || ny < 0 || ny >= rows)
                     return;
@@ -87,7 +84,7 @@ std::vector<Patch> findPatches(const KeyMapCells &cells, int rows)
             visit(x, y - 1);
             visit(x, y + 1);
         }
-        patch.bounds = CellRect {left, top, right - left + 1, bottom - top + 1};
+        patch.bounds = bounds.rect();
         patches.push_back(patch);
     }
     return patches;

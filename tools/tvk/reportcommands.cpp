@@ -258,22 +258,18 @@ int runDiff(const CommandLine &line, std::ostream &out, std::ostream &)
             different = true;
         }
         int count = 0;
-        int left = keymap::MapWidth, top = keymap::MapHeight, right = -1, bottom = -1;
+        keymap::CellBounds bounds;
         for (int y = 0; y < keymap::MapHeight; ++y) {
             for (int x = 0; x < keymap::MapWidth; ++x) {
                 const auto i = std::size_t(keymap::cellIndex(x, y));
                 if (a.pixels[i] == b.pixels[i])
                     continue;
                 ++count;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                bounds.add(x, y);
             }
         }
         if (count > 0) {
-            out << "pixels: " << count << " differ in "
-                << boundsText(CellRect {left, top, right - left + 1, bottom - top + 1}) << '\n';
+            out << "pixels: " << count << " differ in " << boundsText(bounds.rect()) << '\n';
             different = true;
         }
     }
