@@ -2,8 +2,6 @@
 // source tree).
 #include "arrowart.h"
 
-#include "platform/errors.h"
-
 #include <cstdio>
 #include <exception>
 

@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
