@@ -17,8 +17,9 @@ std::int32_t DragStartY = 0;
 
 namespace {
 
-constexpr int ToolbarWidth = 320;
-constexpr int ToolbarMaxHeight = 120;
+// The toolbar area has the key map's extent.
+constexpr int ToolbarWidth = keymap::MapWidth;
+constexpr int ToolbarMaxHeight = keymap::MapHeight;
 constexpr int KeyListItemHeight = 14;
 
 QString text(std::int64_t value)
