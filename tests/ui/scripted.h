@@ -50,24 +50,14 @@ public:
         requests.push_back(request);
         if (answers.empty())
             return std::nullopt;
-        const Answer next = answers.front();
+        const std::optional<QString> next = answers.front();
         answers.pop_front();
-        if (!next.confirmed)
-            return std::nullopt;
-        return next.name;
+        return next;
     }
     // The next dialog confirms `name`; std::nullopt cancels it.
-    void answer(const std::optional<QString> &name)
-    {
-        answers.push_back({name.has_value(), name.value_or(QString())});
-    }
+    void answer(const std::optional<QString> &name) { answers.push_back(name); }
 
-    struct Answer
-    {
-        bool confirmed;
-        QString name;
-    };
-    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> answers;
     std::vector<ui::FileDialogRequest> requests;
 };
 
