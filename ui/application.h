@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
-#include <string>
 #include <utility>
 
 // The program's application object on top of QApplication: the title that captions every box,
