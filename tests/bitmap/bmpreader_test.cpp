@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 using namespace bmptest;
@@ -19,7 +20,7 @@ namespace {
 
 std::filesystem::path suiteDir()
 {
-    return std::filesystem::path(TOVRIK_SHARED_DIR) / "bmpsuite";
+    return std::filesystem::path(TOVRIK_DATA_DIR) / "bmpsuite";
 }
 
 Bytes readFile(const std::filesystem::path &path)
@@ -118,6 +119,12 @@ struct Mutation
     std::uint32_t value;
     Outcome outcome;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Mutation &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HeaderMutation : public testing::TestWithParam<Mutation>
 {
@@ -247,6 +254,12 @@ struct MaskCase
     std::uint32_t color = 0; // 0x00BBGGRR
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ChannelMasks : public testing::TestWithParam<MaskCase>
 { };
 
@@ -324,6 +337,12 @@ struct RleCase
     Outcome outcome;
     const char *indices = ""; // rows top-down
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const RleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RunLength : public testing::TestWithParam<RleCase>
 { };
@@ -420,6 +439,12 @@ struct LimitCase
     Outcome outcome;
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const LimitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Limits : public testing::TestWithParam<LimitCase>
 { };
 
@@ -454,8 +479,8 @@ TEST(BmpReader, FailuresCarryTheUserMessages)
         return "no failure";
     };
     EXPECT_EQ(message([&] { b.LoadFromFile(missing); }), "Cannot open file " + missing);
-    EXPECT_EQ(message([&] { b.LoadFromFile(TOVRIK_SHARED_DIR); }),
-              std::string("Cannot open file ") + TOVRIK_SHARED_DIR);
+    EXPECT_EQ(message([&] { b.LoadFromFile(TOVRIK_DATA_DIR); }),
+              std::string("Cannot open file ") + TOVRIK_DATA_DIR);
     const Bytes notBmp = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(message([&] { b.LoadFromMemory(notBmp.data(), notBmp.size()); }),
               "Bitmap image is not valid");

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 using platform::TBitmap;
@@ -25,6 +26,12 @@ struct SuiteCase
     const char *reference = nullptr; // a PNG in html/ that the picture equals
     const char *why = "";
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const SuiteCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
 
 constexpr Outcome Reads = Outcome::Reads;
 constexpr Outcome NotValid = Outcome::NotValid;
@@ -97,7 +104,7 @@ const SuiteCase suiteCases[] = {
 
 std::filesystem::path suiteDir()
 {
-    return std::filesystem::path(TOVRIK_SHARED_DIR) / "bmpsuite";
+    return std::filesystem::path(TOVRIK_DATA_DIR) / "bmpsuite";
 }
 
 Outcome load(const std::filesystem::path &path, TBitmap &bitmap)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 using platform::TBitmap;
 
@@ -40,6 +41,12 @@ struct WriterCase
     int width, height, bpp;
     std::uint32_t fileBpp, stride, tableEntries;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const WriterCase &c, std::ostream *os)
+{
+    *os << c.width << " x " << c.height << ", " << c.bpp << " bpp";
+}
 
 class BmpWriter : public testing::TestWithParam<WriterCase>
 { };

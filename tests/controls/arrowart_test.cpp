@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ struct Profile
     std::vector<double> greys;
 };
 
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Profile &c, std::ostream *os)
+{
+    *os << c.side << " row " << c.row;
+}
+
 class FaceProfile : public testing::TestWithParam<Profile>
 { };
 
@@ -114,6 +121,12 @@ struct SolidBox
     Direction direction;
     int left, right, top, bottom;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const SolidBox &c, std::ostream *os)
+{
+    *os << "direction " << int(c.direction);
+}
 
 class ArrowImage : public testing::TestWithParam<SolidBox>
 { };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Dressing
@@ -11,6 +13,12 @@ struct Dressing
     ArrowDirection direction;
     arrowart::Direction drawn;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const Dressing &c, std::ostream *os)
+{
+    *os << "direction " << int(c.direction);
+}
 
 class DressArrowButton : public testing::TestWithParam<Dressing>
 { };

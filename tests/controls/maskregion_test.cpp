@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct RegionCase
     bool padding;
     Picture expected;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const RegionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RegionFromMaskTest : public testing::TestWithParam<RegionCase>
 { };

@@ -147,8 +147,11 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
     // A command line has no effect: not even Qt's own options reach Qt.
     // The leak checker of a sanitizer build ignores the buffer that libdbus, loaded by Qt,
     // still holds at exit: it is not ours to free.
+    // TOVRIK_EDITOR points the test at another copy of the program, an installed one say.
+    const char *installed = std::getenv("TOVRIK_EDITOR");
     Child editor(
-        {EDITOR_EXECUTABLE, "-platform", "offscreen", "--anything", "kbd.map"},
+        {installed && *installed ? installed : EDITOR_EXECUTABLE, "-platform", "offscreen",
+         "--anything", "kbd.map"},
         {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb",
          std::string("LSAN_OPTIONS=suppressions=") + TOVRIK_SOURCE_DIR + "/tests/smoke/lsan.supp"});
 
