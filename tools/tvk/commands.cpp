@@ -24,10 +24,12 @@ const Command Commands[] = {
      runKeys},
     {"build",
      "make a toolbar file from a picture and a map",
-     "usage: tvk build PICTURE.bmp [-m KEYS.map] -o OUT.tvk\n"
+     "usage: tvk build PICTURE [-m KEYS.map] -o OUT.tvk\n"
      "\n"
      "Writes the toolbar file for the picture and the key map, byte for byte as the editor's\n"
-     "Save Toolbar writes it. The map file is read as the editor's Load Map reads it, into an\n"
+     "Save Toolbar writes it. The picture is a BMP or a PNG file (told by its content); a PNG\n"
+     "gives the same file as the BMP of the same pixels, its transparency ignored. The map file is "
+     "read as the editor's Load Map reads it, into an\n"
      "empty key map (a shorter file fills only its first cells); without -m every cell is\n"
      "None. A picture taller than 120 rows gives its first 120 rows. The editor's warnings\n"
      "\"Bitmap Width <> 320!\" and \"Bitmap Height > 120!\" go to standard error and do not\n"
@@ -78,9 +80,10 @@ const Command Commands[] = {
      runZones},
     {"preview",
      "draw the key zones over the picture as a PNG",
-     "usage: tvk preview (TOOLBAR.tvk | PICTURE.bmp [-m KEYS.map]) -o OUT.png [--scale N]\n"
+     "usage: tvk preview (TOOLBAR.tvk | PICTURE [-m KEYS.map]) -o OUT.png [--scale N]\n"
      "\n"
-     "Draws the toolbar picture enlarged, every key zone tinted in its key's colour and\n"
+     "Draws the toolbar picture (a toolbar file, or a BMP or PNG picture) enlarged, every key zone "
+     "tinted in its key's colour and\n"
      "outlined, locked zones hatched, the key's name inside the zone where it fits, and a\n"
      "legend of the keys beneath.\n"
      "\n"
@@ -115,6 +118,55 @@ const Command Commands[] = {
      {},
      {},
      runDiff},
+    {"paint",
+     "paint zone files into a key map, as Render paints",
+     "usage: tvk paint ZONES... [-m BASE.map] -o OUT.map\n"
+     "\n"
+     "Paints the zones of the zone files, file after file and line after line, into a key\n"
+     "map, exactly as the editor's Render paints its selection rectangle: the same clipping\n"
+     "to the 320 x 120 area, later zones over earlier ones. The map starts as BASE, read as\n"
+     "Load Map reads it, or all None. ZONES \"-\" is standard input.\n"
+     "\n"
+     "A zone file holds one zone a line, as tvk zones prints them:\n"
+     "  x y w h KEY [LOCK [TEXT]]\n"
+     "x, y, w, h are any signed 32-bit integers; KEY is a code 0 to 127 or an entry's name\n"
+     "(KBD_esc, KBD_CCI, None); LOCK is locked, 1 or 0; TEXT, when given, must be the entry\n"
+     "text of the code (\"?\" for a code without an entry). \"#\" starts a comment. A file\n"
+     "starting with \"[\" is the JSON array of tvk zones --json. Codes 113 to 127 have no\n"
+     "entry: they are taken by number only, with a warning. A line that is not a zone fails\n"
+     "the command as FILE:LINE: MESSAGE, and nothing is written.\n"
+     "\n"
+     "  -m BASE.map   the map to paint over (default: all None)\n"
+     "  -o OUT.map    the map file to write; replaced only by a complete new file\n"
+     "\n"
+     "tvk zones M | tvk paint - -o COPY.map gives back M byte for byte.\n",
+     {"-m", "-o"},
+     {},
+     runPaint},
+    {"at",
+     "print the editor's hover readout for one cell",
+     "usage: tvk at FILE X Y\n"
+     "\n"
+     "Prints what the editor's readout shows with the pointer over cell (X, Y) of a map or\n"
+     "toolbar file: \"X:Y \", the key's entry text (\"None\" for code 0) and \" Locked\" for a\n"
+     "locked cell. A code without an entry fails as the editor does, with \"List index out of\n"
+     "bounds (CODE)\". X must be 0 to 319 and Y 0 to 119 (or below a toolbar file's height).\n",
+     {},
+     {},
+     runAt},
+    {"convert",
+     "write a PNG or BMP picture as the 24-bit BMP the editor opens",
+     "usage: tvk convert PICTURE -o OUT.bmp\n"
+     "\n"
+     "Writes the picture (a PNG or a BMP file, told by its content) as a 24-bit BMP file with\n"
+     "the same pixels, which the editor's Load Bitmap opens. Transparency is ignored. The\n"
+     "editor's warnings \"Bitmap Width <> 320!\" and \"Bitmap Height > 120!\" go to standard\n"
+     "error and do not fail the command.\n"
+     "\n"
+     "  -o OUT.bmp   the BMP file to write; replaced only by a complete new file\n",
+     {"-o"},
+     {},
+     runConvert},
     {nullptr, nullptr, nullptr, {}, {}, nullptr},
 };
 

@@ -2,6 +2,8 @@
 // with its key map that build and preview share.
 #include "commands.h"
 
+#include "picture.h"
+
 #include "keymap/keymap.h"
 #include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
@@ -28,7 +30,7 @@ PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err)
 {
     const std::string &path = line.arguments[0];
     PictureAndMap input;
-    input.picture.LoadFromFile(path);
+    input.picture = readPicture(path, err);
     // The editor warns about these when the picture is loaded, and saves it all the same.
     if (input.picture.Width() != keymap::MapWidth)
         err << "tvk: Bitmap Width <> 320!\n";

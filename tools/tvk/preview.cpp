@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "font.h"
+#include "picture.h"
 #include "png.h"
 
 #include "keymap/keytable.h"
@@ -96,18 +97,11 @@ constexpr std::uint32_t toRgb(std::uint32_t bgr)
     return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
-bool isBitmapFile(const std::string &path)
-{
-    platform::FileReader reader(path);
-    char magic[2] = {};
-    return reader.read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M';
-}
-
 Source readSource(const CommandLine &line, std::ostream &err)
 {
     const std::string &path = line.arguments[0];
     Source source;
-    if (isBitmapFile(path)) {
+    if (isPictureFile(path)) {
         const PictureAndMap input = readPictureAndMap(line, err);
         source.rows = input.rows;
         source.cells = input.map;

@@ -1,0 +1,48 @@
+#include "zonelist.h"
+
+#include "keytable.h"
+#include "keyusage.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace keymap {
+
+bool paintZone(KeyMapCells &map, const PaintZone &zone)
+{
+    // Codes with an entry go through the editor's own Render, so that the two cannot differ.
+    if (hasKeyEntry(zone.code))
+        return renderRect(map, zone.code, zone.locked, zone.x, zone.y, zone.w, zone.h, 0, 0);
+    const auto rect = clipToToolbar(zone.x, zone.y, zone.w, zone.h, 0, 0);
+    if (!rect)
+        return false;
+    const std::uint8_t cell = makeKeyCell(zone.code, zone.locked);
+    for (int y = rect->top; y < rect->top + rect->height; ++y) {
+        auto *row = map.data() + cellIndex(rect->left, y);
+        std::fill(row, row + rect->width, cell);
+    }
+    return true;
+}
+
+void paintZones(KeyMapCells &map, const std::vector<PaintZone> &zones)
+{
+    for (const auto &zone : zones)
+        paintZone(map, zone);
+}
+
+std::optional<int> keyCodeByName(std::string_view name)
+{
+    static const std::map<std::string, int, std::less<>> codes = [] {
+        std::map<std::string, int, std::less<>> byName;
+        for (int code = 0; code < KeyCount; ++code)
+            byName.emplace(keyName(code), code);
+        return byName;
+    }();
+    const auto found = codes.find(name);
+    if (found == codes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace keymap

@@ -1,0 +1,149 @@
+// paint, at and convert: key maps from zone files, the hover readout of one cell, and pictures
+// turned into the BMP the editor opens.
+#include "commands.h"
+
+#include "picture.h"
+#include "zonefile.h"
+
+#include "keymap/keymap.h"
+#include "keymap/toolbarreader.h"
+#include "keymap/zonelist.h"
+#include "platform/bmpwriter.h"
+#include "platform/errors.h"
+#include "platform/filestream.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace tvk {
+
+namespace {
+
+// Zone files are a few lines a key; this bounds what a mistaken argument can make tvk read.
+constexpr std::uint64_t MaxZoneFileBytes = std::uint64_t(64) << 20;
+constexpr const char *StandardInputName = "(standard input)";
+
+std::string readStandardInput()
+{
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t count = std::fread(buffer, 1, sizeof buffer, stdin);
+        content.append(buffer, count);
+        if (content.size() > MaxZoneFileBytes)
+            throw platform::ReadError();
+        if (count < sizeof buffer) {
+            if (std::ferror(stdin))
+                throw platform::ReadError();
+            return content;
+        }
+    }
+}
+
+std::string readZoneFile(const std::string &path)
+{
+    if (path == "-")
+        return readStandardInput();
+    const auto bytes = platform::readWholeFile(path, MaxZoneFileBytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A decimal integer, as a position on the command line is written.
+std::optional<int> wholeNumber(const std::string &text)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int runPaint(const CommandLine &line, std::ostream &, std::ostream &err)
+{
+    if (line.arguments.empty())
+        throw UsageError("missing ZONES");
+    if (!line.has("-o"))
+        throw UsageError("missing -o OUT.map");
+    const std::string output = line.value("-o");
+    int standardInputs = 0;
+    for (const auto &path : line.arguments)
+        standardInputs += path == "-";
+    if (standardInputs > 1)
+        throw UsageError("standard input (-) can be read only once");
+
+    // Every file is read and checked before anything is painted, so that one bad line leaves
+    // no output behind.
+    std::vector<ZoneFile> files;
+    for (const auto &path : line.arguments) {
+        const std::string name = path == "-" ? StandardInputName : path;
+        files.push_back(parseZoneFile(readZoneFile(path), name));
+    }
+    keymap::KeyMapCells map {};
+    if (line.has("-m"))
+        keymap::loadMapFile(map, line.value("-m"));
+    for (const auto &file : files) {
+        for (const auto &warning : file.warnings)
+            err << "tvk: " << warning << '\n';
+        keymap::paintZones(map, file.zones);
+    }
+    keymap::saveMapFile(map, output);
+    return 0;
+}
+
+int runAt(const CommandLine &line, std::ostream &out, std::ostream &)
+{
+    requireArguments(line, 3);
+    const auto x = wholeNumber(line.arguments[1]);
+    const auto y = wholeNumber(line.arguments[2]);
+    if (!x)
+        throw UsageError("X is \"" + line.arguments[1] + "\", not a whole number");
+    if (!y)
+        throw UsageError("Y is \"" + line.arguments[2] + "\", not a whole number");
+
+    const std::string &path = line.arguments[0];
+    const keymap::KeyFile file = keymap::readKeyFile(path);
+    if (*x < 0 || *x >= keymap::MapWidth || *y < 0 || *y >= file.rows) {
+        const std::string area = file.kind == keymap::KeyFileKind::Map
+            ? "the key map's 320 x 120 cells"
+            : "the toolbar's 320 x " + std::to_string(file.rows) + " cells";
+        throw CommandError(path + ": " + std::to_string(*x) + ":" + std::to_string(*y)
+                           + " lies outside " + area);
+    }
+    // The editor's own readout: a code without an entry fails as the key list does.
+    out << keymap::hoverText(file.cells, *x, *y) << '\n';
+    return 0;
+}
+
+int runConvert(const CommandLine &line, std::ostream &, std::ostream &err)
+{
+    requireArguments(line, 1);
+    if (!line.has("-o"))
+        throw UsageError("missing -o OUT.bmp");
+    const std::string &path = line.arguments[0];
+    const platform::TBitmap picture = readPicture(path, err);
+    // The editor's warnings when it loads the picture, as build gives them.
+    if (picture.Width() != keymap::MapWidth)
+        err << "tvk: Bitmap Width <> 320!\n";
+    if (picture.Height() > keymap::MapHeight)
+        err << "tvk: Bitmap Height > 120!\n";
+
+    // The BMP writer keeps an indexed picture indexed and writes every other one with 24 bits
+    // a pixel; an indexed one is turned into colours first.
+    if (!picture.Indexed()) {
+        platform::writeBmpFile(line.value("-o"), picture);
+        return 0;
+    }
+    platform::TBitmap converted(picture.Width(), picture.Height(), 24);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
+            converted.SetPixel(x, y, picture.Pixel(x, y));
+    }
+    platform::writeBmpFile(line.value("-o"), converted);
+    return 0;
+}
+
+} // namespace tvk
