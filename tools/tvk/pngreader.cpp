@@ -28,11 +28,12 @@ struct FreeContext
 };
 using Context = std::unique_ptr<spng_ctx, FreeContext>;
 
-// libspng's error for data that stopped too early is the BMP reader's "Stream read error";
-// every other one means the file is not a picture we read.
+// libspng's errors for data that stopped too early (the file, or the compressed rows within
+// it) are the BMP reader's "Stream read error"; every other one means the file is not a
+// picture we read.
 [[noreturn]] void fail(int error)
 {
-    if (error == SPNG_IO_EOF)
+    if (error == SPNG_IO_EOF || error == SPNG_EOF || error == SPNG_EIDAT_TOO_SHORT)
         throw platform::ReadError();
     throw platform::InvalidGraphic();
 }
@@ -46,6 +47,29 @@ void check(int error)
 // Where the pixels of each Adam7 pass lie in a row: the first column and the step.
 constexpr int PassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int PassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+std::uint32_t bigEndian32(const std::uint8_t *p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
+        | p[3];
+}
+
+// A complete file ends with the whole end chunk. libspng stops reading once it has the
+// picture and may not look at all of the end chunk, so the chunks are walked here.
+void requireEndChunk(const std::uint8_t *data, std::size_t size)
+{
+    std::size_t at = PngSignatureSize;
+    while (size - at >= 12) {
+        const std::uint64_t length = bigEndian32(data + at);
+        const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        if (length > size - at - 12)
+            break;
+        if (end)
+            return;
+        at += std::size_t(length) + 12;
+    }
+    throw platform::ReadError();
+}
 
 } // namespace
 
@@ -133,6 +157,7 @@ PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions opti
         fail(status);
     // The chunks after the picture, up to the end marker, belong to a complete file too.
     check(spng_decode_chunks(ctx.get()));
+    requireEndChunk(data, size);
     picture.bitmap = std::move(bitmap);
     return picture;
 }

@@ -13,16 +13,18 @@
 // Read: grey, grey + alpha, RGB, RGBA and palette pictures of every bit depth PNG allows
 // (1 to 16 bits a channel), interlaced or not. Samples of fewer than 8 bits are widened as PNG
 // prescribes (a 1-bit white is 255), 16-bit samples keep their top 8 bits, palette pictures
-// take their palette's colours. Alpha (and tRNS transparency) is not applied: a pixel keeps its
+// take their palette's colours (an index beyond the palette reads as black, as in the BMP
+// reader). Alpha (and tRNS transparency) is not applied: a pixel keeps its
 // colour whatever its opacity, and `transparent` tells that some pixel was not opaque. Gamma,
 // colour profiles and significant-bit chunks are not applied either.
 //
 // Failures, as the BMP reader's:
 // - InvalidGraphic ("Bitmap image is not valid"): not a PNG, a damaged one (bad header, bad
-//   checksum, bad compressed data, a palette index beyond the palette), or a picture beyond
+//   checksum, bad compressed data, chunks out of order), or a picture beyond
 //   the limits of the BMP reader (BmpLimits: each side at most 32,768, at most 2^28 pixels),
 //   which are checked from the header before the picture is allocated.
-// - ReadError ("Stream read error"): the data ends before the picture is complete.
+// - ReadError ("Stream read error"): the data ends before the picture is complete: the file
+//   before its end chunk, or the compressed rows before the last row.
 namespace tvk {
 
 struct PngPicture

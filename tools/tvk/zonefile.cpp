@@ -368,7 +368,7 @@ ZoneFile parseZoneFile(std::string_view content, const std::string &name)
 {
     ZoneFile result;
     const auto first = content.find_first_not_of(" \t\r\n\f\v");
-    if (first != std::string_view::npos && content[first] == '[')
+    if (first != std::string_view::npos && (content[first] == '[' || content[first] == '{'))
         parseJson(content, name, result);
     else
         parseText(content, name, result);

@@ -16,7 +16,8 @@
 //   ("KBD_esc", "KBD_CCI", "None"); LOCK is "locked", 1 or 0 (default: not locked); TEXT, the
 //   rest of the line, is the entry text of the code, or "?" for a code without an entry. This
 //   is the form tvk zones prints. "#" starts a comment; blank lines are skipped.
-// - JSON ("[" first): the array tvk zones --json prints, objects with the members x, y, w, h,
+// - JSON ("[" or "{" first): the array tvk zones --json prints, objects with the members x, y, w,
+// h,
 //   code (a number or an entry's name), locked (true or false, default false) and text (the
 //   entry text, or null for a code without an entry; may be left out).
 namespace tvk {
