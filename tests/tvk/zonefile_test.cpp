@@ -112,8 +112,9 @@ TEST(ZoneFile, RefusesABadLineWithItsPlaceAndWhatIsWrong)
 
 TEST(ZoneFile, TakesCodesWithoutAnEntryByNumberWithAWarning)
 {
-    const auto file = parseZoneFile("0 0 1 1 113\n\n1 1 2 2 127 1 ?\n2 2 1 1 112\n", "k");
-    ASSERT_EQ(file.zones.size(), 3u);
+    const auto file
+        = parseZoneFile("0 0 1 1 113\n\n1 1 2 2 127 1 ?\n2 2 1 1 112\n3 3 1 1 113\n", "k");
+    ASSERT_EQ(file.zones.size(), 4u);
     EXPECT_EQ(file.zones[1], (PaintZone {1, 1, 2, 2, 127, true}));
     EXPECT_EQ(
         file.warnings,

@@ -40,10 +40,11 @@ struct ZoneChecks
             fail("code " + std::to_string(code) + " is outside 0-127");
     }
 
-    // A code without an entry is taken as given (a map file can hold it), with a warning.
+    // A code without an entry is taken as given (a map file can hold it), with a warning at its
+    // first zone in the file.
     void warnIfNoEntry(int code) const
     {
-        if (!keymap::hasKeyEntry(code)) {
+        if (!keymap::hasKeyEntry(code) && result.warnedCodes.insert(code).second) {
             result.warnings.push_back(file + ":" + std::to_string(line) + ": warning: code "
                                       + std::to_string(code)
                                       + " has no entry in the key table; the editor never "
@@ -356,8 +357,13 @@ void parseJson(std::string_view content, const std::string &name, ZoneFile &resu
         const auto first = content.find_first_not_of(" \t\r\n");
         throw ZoneFileError(name, lineAt(content, first), "a JSON zone file is an array of zones");
     }
+    // The elements start in order, so their lines are counted on from one to the next.
+    std::size_t line = 1, counted = 0;
     for (std::size_t i = 0; i < root.size(); ++i) {
-        const std::size_t line = lineAt(content, i < starts.size() ? starts[i] : 0);
+        const std::size_t start = std::max(counted, i < starts.size() ? starts[i] : counted);
+        line += std::size_t(std::count(content.begin() + std::ptrdiff_t(counted),
+                                       content.begin() + std::ptrdiff_t(start), '\n'));
+        counted = start;
         parseJsonZone(root[i], ZoneChecks {name, line, result});
     }
 }

@@ -4,6 +4,7 @@
 
 #include "keymap/zonelist.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ public:
 struct ZoneFile
 {
     std::vector<keymap::PaintZone> zones;
-    // "FILE:LINE: warning: ..." for zones of codes without an entry.
+    // "FILE:LINE: warning: ..." for the first zone of each code without an entry.
     std::vector<std::string> warnings;
+    std::set<int> warnedCodes;
 };
 
 // Reads the whole content of a zone file; `name` is what messages call it. Throws ZoneFileError
