@@ -41,9 +41,12 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "tvk-paint-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        // The process's standard streams are kept beside the folder it works in.
+        streams = pattern;
+        dir = streams / "work";
+        fs::create_directory(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(streams); }
 
     std::string file(const std::string &name) const { return (dir / name).string(); }
     static std::string program() { return TOVRIK_BINARY_DIR "/bin/tvk"; }
@@ -51,8 +54,9 @@ protected:
     // Runs `argv` (the program first) with `input` as its standard input.
     Result runProgram(const std::vector<std::string> &args, const std::string &input) const
     {
-        const std::string inPath = file(".stdin"), outPath = file(".stdout"),
-                          errPath = file(".stderr");
+        const std::string inPath = (streams / "stdin").string(),
+                          outPath = (streams / "stdout").string(),
+                          errPath = (streams / "stderr").string();
         writeFile(inPath, input);
         std::vector<char *> argv;
         for (const auto &arg : args)
@@ -97,6 +101,7 @@ protected:
     }
 
     fs::path dir;
+    fs::path streams;
 };
 
 } // namespace tvktest

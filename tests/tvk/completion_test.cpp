@@ -1,0 +1,72 @@
+// The bash completion installed with the package, run by bash as it completes a command line.
+#include "tvk_process.h"
+
+#include <algorithm>
+#include <sstream>
+
+using namespace tvktest;
+
+namespace {
+
+class Completion : public TvkProcess
+{
+protected:
+    // What completing `line` (the words typed so far, the last one being completed) offers,
+    // sorted, one word a line, in a folder holding a few files of each kind.
+    std::string offers(const std::string &line) const
+    {
+        const std::string script = TOVRIK_SOURCE_DIR "/packaging/bash-completion/tvk";
+        const Result result
+            = runProgram({"/bin/bash", "-c",
+                          "source '" + script
+                              + "' && read -ra COMP_WORDS <<< \"$1\" && "
+                                "{ [[ $1 != *' ' ]] || COMP_WORDS+=(''); } && "
+                                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _tvk && "
+                                "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort",
+                          "_", line},
+                         "");
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::string words = result.out;
+        std::replace(words.begin(), words.end(), '\n', ' ');
+        return words;
+    }
+};
+
+} // namespace
+
+TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
+{
+    for (const char *name : {"a.bmp", "b.PNG", "c.map", "d.tvk", "e.zones"})
+        writeFile(file(name), "");
+    fs::create_directory(dir / "sub");
+    const struct
+    {
+        const char *line;
+        const char *offers;
+    } cases[] = {
+        {"tvk ", "--help at build check convert diff extract help info keys paint preview zones "},
+        {"tvk p", "paint preview "},
+        {"tvk build ", "a.bmp b.PNG sub "},
+        {"tvk build a.bmp ", "--help -m -o "},
+        {"tvk build a.bmp -m ", "c.map sub "},
+        {"tvk build a.bmp -o ", "d.tvk sub "},
+        {"tvk convert ", "a.bmp b.PNG sub "},
+        {"tvk convert b.PNG -o ", "a.bmp sub "},
+        {"tvk preview ", "a.bmp b.PNG d.tvk sub "},
+        {"tvk preview d.tvk -o ", "b.PNG sub "},
+        {"tvk preview d.tvk --scale 1", "1 10 11 12 13 14 15 16 "},
+        {"tvk extract d.tvk -p ", "a.bmp sub "},
+        {"tvk paint ", "a.bmp b.PNG c.map d.tvk e.zones sub "},
+        {"tvk paint e.zones -", "--help -m -o "},
+        {"tvk paint e.zones -o ", "c.map sub "},
+        {"tvk zones --", "--help --json "},
+        {"tvk at ", "c.map d.tvk sub "},
+        {"tvk at c.map ", " "},
+        {"tvk diff c.map ", "c.map d.tvk sub "},
+        {"tvk check c.map ", "c.map d.tvk sub "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(offers(c.line), c.offers);
+    }
+}
