@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -186,40 +185,43 @@ void parseText(std::string_view content, const std::string &name, ZoneFile &resu
     }
 }
 
-// The JSON parser reads through this iterator, which remembers how far it got, so that every
-// zone can be told by the line it starts on.
-class TrackingIterator
+// Where each element of the top-level array of a valid JSON text starts. The text has been
+// parsed already, so strings, nesting and separators are all well formed here.
+std::vector<std::size_t> elementStarts(std::string_view content)
 {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char *;
-    using reference = const char &;
-
-    TrackingIterator(const char *position, const char **furthest)
-        : m_position(position)
-        , m_furthest(furthest)
-    { }
-    reference operator*() const { return *m_position; }
-    TrackingIterator &operator++()
-    {
-        ++m_position;
-        *m_furthest = m_position;
-        return *this;
+    std::vector<std::size_t> starts;
+    int depth = 0;
+    bool inString = false, escaped = false, expectElement = false;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (depth == 1 && expectElement && c != ']') {
+            starts.push_back(i);
+            expectElement = false;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth == 1)
+                expectElement = true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectElement = true;
+        }
     }
-    TrackingIterator operator++(int)
-    {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator &other) const { return m_position == other.m_position; }
-
-private:
-    const char *m_position;
-    const char **m_furthest;
-};
+    return starts;
+}
 
 std::size_t lineAt(std::string_view content, std::size_t offset)
 {
@@ -314,30 +316,9 @@ void parseJsonZone(const Json &element, const ZoneChecks &checks)
 
 void parseJson(std::string_view content, const std::string &name, ZoneFile &result)
 {
-    const char *furthest = content.data();
-    // Where each element of the array begins: its first character is the last one read when the
-    // parser reports it (a number's end may have been read one character further).
-    std::vector<std::size_t> starts;
-    const auto noteElement = [&](int depth, Json::parse_event_t event, Json &) {
-        if (depth == 1
-            && (event == Json::parse_event_t::object_start
-                || event == Json::parse_event_t::array_start
-                || event == Json::parse_event_t::value)) {
-            std::size_t at = std::size_t(furthest - content.data());
-            at = at > 0 ? at - 1 : 0;
-            while (at > 0
-                   && (isBlank(content[at]) || content[at] == '\n' || content[at] == ','
-                       || content[at] == ']'))
-                --at;
-            starts.push_back(at);
-        }
-        return true;
-    };
     Json root;
     try {
-        root = Json::parse(TrackingIterator(content.data(), &furthest),
-                           TrackingIterator(content.data() + content.size(), &furthest),
-                           noteElement);
+        root = Json::parse(content.begin(), content.end());
     } catch (const Json::parse_error &error) {
         // The library counts from 1 and points just past the offending character.
         const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
@@ -358,6 +339,7 @@ void parseJson(std::string_view content, const std::string &name, ZoneFile &resu
         throw ZoneFileError(name, lineAt(content, first), "a JSON zone file is an array of zones");
     }
     // The elements start in order, so their lines are counted on from one to the next.
+    const std::vector<std::size_t> starts = elementStarts(content);
     std::size_t line = 1, counted = 0;
     for (std::size_t i = 0; i < root.size(); ++i) {
         const std::size_t start = std::max(counted, i < starts.size() ? starts[i] : counted);
