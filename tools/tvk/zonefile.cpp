@@ -20,8 +20,7 @@ namespace {
 
 using keymap::PaintZone;
 
-// What one zone of either form gives: where it is, and for its code, whether a text was given
-// and which.
+// The checks a zone of either form goes through, with the place a failure names.
 struct ZoneChecks
 {
     const std::string &file;
