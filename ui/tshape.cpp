@@ -191,19 +191,17 @@ void TShape::paintEvent(QPaintEvent *event)
 void TShape::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseDown(this, event->button(), {event->modifiers(), event->buttons()}, shapeX(p.x()),
-                     shapeY(p.y()));
+    emit OnMouseDown(this, event->button(), ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }
 
 void TShape::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseMove(this, {event->modifiers(), event->buttons()}, shapeX(p.x()), shapeY(p.y()));
+    emit OnMouseMove(this, ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }
 
 void TShape::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseUp(this, event->button(), {event->modifiers(), event->buttons()}, shapeX(p.x()),
-                   shapeY(p.y()));
+    emit OnMouseUp(this, event->button(), ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }

@@ -105,21 +105,22 @@ protected:
 
     void record()
     {
-        QObject::connect(button, &TKestGraphicButton::OnClick, [this] { log.push_back("click"); });
+        QObject::connect(button, &TKestGraphicButton::OnClick,
+                         [this](QObject *) { log.push_back("click"); });
         QObject::connect(button, &TKestGraphicButton::OnDblClick,
-                         [this] { log.push_back("dblclick"); });
+                         [this](QObject *) { log.push_back("dblclick"); });
         QObject::connect(button, &TKestGraphicButton::OnMouseDown,
-                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                         [this](QObject *, Qt::MouseButton b, ui::ShiftState, int, int) {
                              log.push_back(b == Qt::LeftButton ? "down" : "down other");
                          });
         QObject::connect(button, &TKestGraphicButton::OnMouseUp,
-                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                         [this](QObject *, Qt::MouseButton b, ui::ShiftState, int, int) {
                              log.push_back(b == Qt::LeftButton ? "up" : "up other");
                          });
         QObject::connect(button, &TKestGraphicButton::OnMouseEnter,
-                         [this] { log.push_back("enter"); });
+                         [this](QObject *) { log.push_back("enter"); });
         QObject::connect(button, &TKestGraphicButton::OnMouseLeave,
-                         [this] { log.push_back("leave"); });
+                         [this](QObject *) { log.push_back("leave"); });
     }
 
     QWindow *handle() { return window.windowHandle(); }
@@ -301,7 +302,7 @@ TEST_F(ButtonTest, MoveCommandEndsThePressAtOnce)
     log.clear();
     bool pressedWhenRaised = true;
     QObject::connect(button, &TKestGraphicButton::OnMouseDown,
-                     [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+                     [&](QObject *, Qt::MouseButton, ui::ShiftState, int, int) {
                          pressedWhenRaised = button->Pressed();
                      });
     press(Middle);
