@@ -9,8 +9,7 @@ TListBox::TListBox(QWidget *parent)
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index,
                                                                const QEvent *event) const
 {
-    const QItemSelectionModel::SelectionFlags command
-        = QListWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
     const QItemSelectionModel *selection = selectionModel();
     if (!selection || !selection->hasSelection())
         return command;

@@ -90,11 +90,11 @@ TovrikWidgets::TovrikWidgets(QObject *parent)
          domXml("TListBox", "listBox", 120, 100), QString(), make<TListBox>},
         // The dialogs are components: never seen, with no size.
         {QStringLiteral("ui::OpenFileDialog"), QStringLiteral("ui/filedialog.h"),
-         QStringLiteral("Open file dialog component"), domXml("ui::OpenFileDialog", "openDialog", 0, 0),
-         QString(), make<ui::OpenFileDialog>},
+         QStringLiteral("Open file dialog component"),
+         domXml("ui::OpenFileDialog", "openDialog", 0, 0), QString(), make<ui::OpenFileDialog>},
         {QStringLiteral("ui::SaveFileDialog"), QStringLiteral("ui/filedialog.h"),
-         QStringLiteral("Save file dialog component"), domXml("ui::SaveFileDialog", "saveDialog", 0, 0),
-         QString(), make<ui::SaveFileDialog>},
+         QStringLiteral("Save file dialog component"),
+         domXml("ui::SaveFileDialog", "saveDialog", 0, 0), QString(), make<ui::SaveFileDialog>},
     };
     for (const DesignerWidget::Description &description : descriptions)
         m_widgets.append(new DesignerWidget(description));

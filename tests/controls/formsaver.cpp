@@ -24,8 +24,7 @@ QDomElement firstChild(const QDomNode &parent, const QString &tag)
 QList<QDomElement> children(const QDomNode &parent, const QString &tag)
 {
     QList<QDomElement> list;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull();
-         e = e.nextSiblingElement(tag))
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
         list.append(e);
     return list;
 }
@@ -96,13 +95,14 @@ void writeEnumerations(QDomDocument &document, QDomElement widget, QObject *obje
         const QMetaEnum enumeration = property.enumerator();
         const int value = property.read(object).toInt();
         const bool set = property.isFlagType();
-        const QByteArray keys = set ? enumeration.valueToKeys(value)
-                                    : QByteArray(enumeration.valueToKey(value));
+        const QByteArray keys
+            = set ? enumeration.valueToKeys(value) : QByteArray(enumeration.valueToKey(value));
         QDomElement element = document.createElement(QStringLiteral("property"));
         element.setAttribute(QStringLiteral("name"), name);
         if (!property.hasStdCppSet())
             element.setAttribute(QStringLiteral("stdset"), QStringLiteral("0"));
-        QDomElement text = document.createElement(set ? QStringLiteral("set") : QStringLiteral("enum"));
+        QDomElement text
+            = document.createElement(set ? QStringLiteral("set") : QStringLiteral("enum"));
         text.appendChild(document.createTextNode(qualified(enumeration, keys)));
         element.appendChild(text);
         if (before.isNull())
