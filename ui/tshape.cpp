@@ -122,7 +122,7 @@ bool TShape::event(QEvent *event)
 {
     // A geometry set from outside (a form's description, a designer) becomes the bounds.
     if (!m_placing && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && isVisible()) {
+        && !isHidden()) {
         const QRect g = geometry();
         const Span xs = visibleSpan(m_left, m_width);
         const Span ys = visibleSpan(m_top, m_height);

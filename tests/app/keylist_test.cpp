@@ -37,8 +37,7 @@ struct KeepCase
 TEST_F(KeyListTest, KeepsItsSelectionUntilAnotherItemIsSelected)
 {
     const KeepCase cases[] = {
-        {"Ctrl+click on the selected item", [this] { clickItem(9, Qt::ControlModifier); },
-         9},
+        {"Ctrl+click on the selected item", [this] { clickItem(9, Qt::ControlModifier); }, 9},
         {"Ctrl+Space", [this] { key(Qt::Key_Space, Qt::ControlModifier); }, 9},
         {"Ctrl+Down, then Ctrl+Space on the next item",
          [this] {
@@ -46,8 +45,7 @@ TEST_F(KeyListTest, KeepsItsSelectionUntilAnotherItemIsSelected)
              key(Qt::Key_Space, Qt::ControlModifier);
          },
          10},
-        {"Ctrl+click on another item", [this] { clickItem(20, Qt::ControlModifier); },
-         20},
+        {"Ctrl+click on another item", [this] { clickItem(20, Qt::ControlModifier); }, 20},
         {"a click on another item", [this] { clickItem(3); }, 3},
         {"Down", [this] { key(Qt::Key_Down); }, 10},
     };
