@@ -640,6 +640,47 @@ TEST(DressedButton, TakesItsShapeAtTheFirstPaintAndKeepsItsBox)
     EXPECT_EQ(surface.pixel(10 + 32, 10 + 33), BackdropColour);
 }
 
+// A stored bitmap named by a form's description goes straight into the owned bitmap, as it is
+// stored (a one-bit mask stays one-bit): the box stays as placed, the shape waits for the first
+// paint. A file that cannot be read leaves the bitmap empty, with a warning.
+TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
+{
+    QWidget window;
+    TKestGraphicButton button(&window);
+    button.setObjectName("Stored");
+    button.setGeometry(0, 0, 33, 34);
+    button.setProperty("ButtonUp", QStringLiteral(":/arrows/arrow-up.bmp"));
+    button.setProperty("ButtonMask", QStringLiteral(":/arrows/diamond-mask.bmp"));
+    EXPECT_EQ(button.ButtonUp().Width(), 31);
+    EXPECT_EQ(button.ButtonUp().BitsPerPixel(), 8);
+    EXPECT_EQ(button.ButtonMask(), diamondMask());
+    EXPECT_EQ(button.property("ButtonMask").toString(), ":/arrows/diamond-mask.bmp");
+    EXPECT_EQ(button.size(), QSize(33, 34));
+    EXPECT_TRUE(button.RegionPending());
+    EXPECT_TRUE(button.mask().isEmpty());
+
+    bool warned = false;
+    static bool *seen = nullptr;
+    seen = &warned;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg && message.contains(":/arrows/missing.bmp"))
+                *seen = true;
+        });
+    button.LoadButtonDown(QStringLiteral(":/arrows/missing.bmp"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(button.ButtonDown().Empty());
+
+    // A bitmap from a setter comes from no file: the property reads empty, and so does an
+    // image emptied through it.
+    const platform::TBitmap grey = solid(5, 5, 0x808080);
+    button.SetButtonUp(&grey);
+    EXPECT_TRUE(button.ButtonUpSource().isEmpty());
+    button.LoadButtonMask(QString());
+    EXPECT_TRUE(button.ButtonMask().Empty());
+}
+
 TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)
 {
     Log log;
