@@ -122,10 +122,12 @@ TEST_F(DesignerPlugins, EveryStoredSettingIsARealProperty)
         const QMetaProperty property = meta->property(index);
         EXPECT_TRUE(property.isWritable());
         EXPECT_TRUE(property.isDesignable());
-        if (stored.kind == QLatin1String("enum"))
+        if (stored.kind == QLatin1String("enum")) {
             EXPECT_TRUE(property.isEnumType() && !property.isFlagType());
-        if (stored.kind == QLatin1String("set"))
+        }
+        if (stored.kind == QLatin1String("set")) {
             EXPECT_TRUE(property.isFlagType());
+        }
         ++checked;
     }
     EXPECT_GT(checked, 12 * 4);
