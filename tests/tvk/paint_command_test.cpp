@@ -449,3 +449,53 @@ TEST_F(Paint, ConvertWritesTheBmpTheEditorOpensWithTheSamePixels)
         for (int x = 0; x < original.Width(); ++x)
             ASSERT_EQ(converted.Pixel(x, y), original.Pixel(x, y));
 }
+
+TEST_F(Paint, PicturesAndZonesComeFromStandardInputAndMapsGoToStandardOutput)
+{
+    const SamePixels same = samePixels(320, 8);
+    same.bitmap.SaveToFile(file("picture.bmp"));
+    ASSERT_EQ(run({"build", "picture.bmp", "-o", "bmp.tvk"}).status, 0);
+    const auto png = pngtest::encode(same.pngs[1].second);
+    const std::string pngBytes(png.begin(), png.end());
+    // A pipe is read once, whole, and told apart by its first bytes like a file.
+    for (const std::string &input : {pngBytes, readFile(file("picture.bmp"))}) {
+        const Result built = run({"build", "-", "-o", "-"}, input);
+        EXPECT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(built.out, readFile(file("bmp.tvk")));
+    }
+    const Result converted = run({"convert", "-", "-o", "-"}, pngBytes);
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.out, readFile(file("picture.bmp")));
+    const Result damaged = run({"build", "-", "-o", "out.tvk"}, pngBytes.substr(0, 100));
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "tvk: Stream read error\n");
+
+    const Result painted = run({"paint", "-", "-o", "-"}, "0 0 1 1 KBD_esc locked\n");
+    EXPECT_EQ(painted.status, 0);
+    ASSERT_EQ(painted.out.size(), 38400u);
+    EXPECT_EQ(std::uint8_t(painted.out[0]), 0xB1);
+}
+
+TEST_F(Paint, AnOutputThatNamesAnInputIsRefusedBeforeAnythingIsWritten)
+{
+    writeFile(file("keys.zones"), "0 0 1 1 KBD_esc\n");
+    writeFile(file("base.map"), std::string(38400, '\x31'));
+    platform::TBitmap(4, 4, 24).SaveToFile(file("picture.bmp"));
+    const std::string zones = readFile(file("keys.zones")), base = readFile(file("base.map")),
+                      picture = readFile(file("picture.bmp"));
+    for (const auto &args : std::vector<std::vector<std::string>> {
+             {"paint", "keys.zones", "-o", "keys.zones"},
+             {"paint", "keys.zones", "-m", "base.map", "-o", "./base.map"},
+             {"paint", "-", "-m", "-", "-o", "out.map"},
+             {"convert", "picture.bmp", "-o", "picture.bmp"},
+         }) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("usage: tvk " + args[0]), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(readFile(file("keys.zones")), zones);
+    EXPECT_EQ(readFile(file("base.map")), base);
+    EXPECT_EQ(readFile(file("picture.bmp")), picture);
+    EXPECT_FALSE(fs::exists(file("out.map")));
+}

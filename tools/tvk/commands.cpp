@@ -28,18 +28,21 @@ const Command Commands[] = {
      "\n"
      "Writes the toolbar file for the picture and the key map, byte for byte as the editor's\n"
      "Save Toolbar writes it. The picture is a BMP or a PNG file (told by its content); a PNG\n"
-     "gives the same file as the BMP of the same pixels, its transparency ignored. The map file is "
-     "read as the editor's Load Map reads it, into an\n"
-     "empty key map (a shorter file fills only its first cells); without -m every cell is\n"
-     "None. A picture taller than 120 rows gives its first 120 rows. The editor's warnings\n"
-     "\"Bitmap Width <> 320!\" and \"Bitmap Height > 120!\" go to standard error and do not\n"
-     "fail the command.\n"
+     "gives the same file as the BMP of the same pixels, its transparency ignored. The map\n"
+     "file is read as the editor's Load Map reads it, into an empty key map (a shorter file\n"
+     "fills only its first cells); without -m every cell is None. A picture taller than\n"
+     "120 rows gives its first 120 rows. The editor's warnings \"Bitmap Width <> 320!\" and\n"
+     "\"Bitmap Height > 120!\" go to standard error and do not fail the command.\n"
      "\n"
      "  -m KEYS.map   the key map (default: all None)\n"
-     "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new file\n",
+     "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new file;\n"
+     "                - writes it to standard output\n"
+     "PICTURE or KEYS.map may be -, standard input.\n",
      {"-m", "-o"},
      {},
-     runBuild},
+     runBuild,
+     {"-m"},
+     {"-o"}},
     {"extract",
      "turn a toolbar file back into a picture and a map",
      "usage: tvk extract TOOLBAR.tvk [-p PICTURE.bmp] [-m KEYS.map]\n"
@@ -52,10 +55,13 @@ const Command Commands[] = {
      "\n"
      "  -p PICTURE.bmp   where to write the picture\n"
      "  -m KEYS.map      where to write the map\n"
-     "At least one of them is needed.\n",
+     "At least one of them is needed; one of them may be -, standard output. TOOLBAR.tvk\n"
+     "may be -, standard input.\n",
      {"-p", "-m"},
      {},
-     runExtract},
+     runExtract,
+     {},
+     {"-p", "-m"}},
     {"info",
      "describe a map or toolbar file and the keys it binds",
      "usage: tvk info FILE\n"
@@ -82,17 +88,18 @@ const Command Commands[] = {
      "draw the key zones over the picture as a PNG",
      "usage: tvk preview (TOOLBAR.tvk | PICTURE [-m KEYS.map]) -o OUT.png [--scale N]\n"
      "\n"
-     "Draws the toolbar picture (a toolbar file, or a BMP or PNG picture) enlarged, every key zone "
-     "tinted in its key's colour and\n"
-     "outlined, locked zones hatched, the key's name inside the zone where it fits, and a\n"
-     "legend of the keys beneath.\n"
+     "Draws the toolbar picture (a toolbar file, or a BMP or PNG picture) enlarged, every\n"
+     "key zone tinted in its key's colour and outlined, locked zones hatched, the key's name\n"
+     "inside the zone where it fits, and a legend of the keys beneath.\n"
      "\n"
      "  -m KEYS.map   the key map to draw over a picture (default: all None)\n"
-     "  -o OUT.png    the PNG file to write\n"
+     "  -o OUT.png    the PNG file to write (-: standard output)\n"
      "  --scale N     the zoom, a whole number from 1 to 16 (default 3)\n",
      {"-m", "-o", "--scale"},
      {},
-     runPreview},
+     runPreview,
+     {"-m"},
+     {"-o"}},
     {"check",
      "report what is likely a mistake in map or toolbar files",
      "usage: tvk check FILE...\n"
@@ -137,12 +144,15 @@ const Command Commands[] = {
      "the command as FILE:LINE: MESSAGE, and nothing is written.\n"
      "\n"
      "  -m BASE.map   the map to paint over (default: all None)\n"
-     "  -o OUT.map    the map file to write; replaced only by a complete new file\n"
+     "  -o OUT.map    the map file to write; replaced only by a complete new file;\n"
+     "                - writes it to standard output\n"
      "\n"
      "tvk zones M | tvk paint - -o COPY.map gives back M byte for byte.\n",
      {"-m", "-o"},
      {},
-     runPaint},
+     runPaint,
+     {"-m"},
+     {"-o"}},
     {"at",
      "print the editor's hover readout for one cell",
      "usage: tvk at FILE X Y\n"
@@ -163,10 +173,14 @@ const Command Commands[] = {
      "editor's warnings \"Bitmap Width <> 320!\" and \"Bitmap Height > 120!\" go to standard\n"
      "error and do not fail the command.\n"
      "\n"
-     "  -o OUT.bmp   the BMP file to write; replaced only by a complete new file\n",
+     "  -o OUT.bmp   the BMP file to write; replaced only by a complete new file;\n"
+     "               - writes it to standard output\n"
+     "PICTURE may be -, standard input.\n",
      {"-o"},
      {},
-     runConvert},
+     runConvert,
+     {},
+     {"-o"}},
     {nullptr, nullptr, nullptr, {}, {}, nullptr},
 };
 

@@ -13,7 +13,6 @@
 #include "platform/filestream.h"
 
 #include <charconv>
-#include <cstdio>
 #include <optional>
 
 namespace tvk {
@@ -24,27 +23,8 @@ namespace {
 constexpr std::uint64_t MaxZoneFileBytes = std::uint64_t(64) << 20;
 constexpr const char *StandardInputName = "(standard input)";
 
-std::string readStandardInput()
-{
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t count = std::fread(buffer, 1, sizeof buffer, stdin);
-        content.append(buffer, count);
-        if (content.size() > MaxZoneFileBytes)
-            throw platform::ReadError();
-        if (count < sizeof buffer) {
-            if (std::ferror(stdin))
-                throw platform::ReadError();
-            return content;
-        }
-    }
-}
-
 std::string readZoneFile(const std::string &path)
 {
-    if (path == "-")
-        return readStandardInput();
     const auto bytes = platform::readWholeFile(path, MaxZoneFileBytes);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -69,17 +49,12 @@ int runPaint(const CommandLine &line, std::ostream &, std::ostream &err)
     if (!line.has("-o"))
         throw UsageError("missing -o OUT.map");
     const std::string output = line.value("-o");
-    int standardInputs = 0;
-    for (const auto &path : line.arguments)
-        standardInputs += path == "-";
-    if (standardInputs > 1)
-        throw UsageError("standard input (-) can be read only once");
 
     // Every file is read and checked before anything is painted, so that one bad line leaves
     // no output behind.
     std::vector<ZoneFile> files;
     for (const auto &path : line.arguments) {
-        const std::string name = path == "-" ? StandardInputName : path;
+        const std::string name = path == platform::StandardStreamName ? StandardInputName : path;
         files.push_back(parseZoneFile(readZoneFile(path), name));
     }
     keymap::KeyMapCells map {};

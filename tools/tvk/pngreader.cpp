@@ -162,14 +162,29 @@ PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions opti
     return picture;
 }
 
+std::vector<std::uint8_t> readAllBytes(platform::FileReader &reader, std::uint64_t maxBytes)
+{
+    std::vector<std::uint8_t> bytes;
+    if (reader.regular()) {
+        if (reader.size() > maxBytes)
+            throw platform::InvalidGraphic();
+        bytes.reserve(std::size_t(reader.size()));
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const std::size_t count = reader.read(buffer, sizeof buffer);
+        if (count == 0)
+            return bytes;
+        if (bytes.size() + count > maxBytes)
+            throw platform::InvalidGraphic();
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+}
+
 PngPicture readPngFile(const std::string &path)
 {
     platform::FileReader reader(path);
-    const std::uint64_t size = reader.size();
-    if (size > MaxPngFileBytes)
-        throw platform::InvalidGraphic();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    reader.readExact(bytes.data(), bytes.size());
+    const std::vector<std::uint8_t> bytes = readAllBytes(reader, MaxPngFileBytes);
     return decodePng(bytes.data(), bytes.size());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/bitmap.h"
+#include "platform/filestream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The PNG reader: artists export PNG, the toolbar format wants a picture, so tvk reads PNG
 // wherever it reads a BMP. Decoding is libspng's; this side bounds what it may allocate and
@@ -45,9 +47,13 @@ struct PngOptions
 // Decodes a whole PNG file held in memory.
 PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions options = {});
 
-// Reads a PNG file: FileOpenError when it cannot be opened, InvalidGraphic for a file beyond
-// MaxPngFileBytes, otherwise as decodePng.
+// Reads a PNG file ("-": standard input): FileOpenError when it cannot be opened,
+// InvalidGraphic for one beyond MaxPngFileBytes, otherwise as decodePng.
 constexpr std::uint64_t MaxPngFileBytes = std::uint64_t(1) << 30;
 PngPicture readPngFile(const std::string &path);
+
+// Everything `reader` has left, to its end; InvalidGraphic when that is more than `maxBytes`
+// (checked before reading, for a regular file). ReadError when the system fails a read.
+std::vector<std::uint8_t> readAllBytes(platform::FileReader &reader, std::uint64_t maxBytes);
 
 } // namespace tvk
