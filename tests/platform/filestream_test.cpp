@@ -1,5 +1,7 @@
 // The file writer's contract case by case, interruptions of a writing process, the readers on
-// pipes, and which names lead to the same file.
+// pipes, and which names lead to the same file. On Windows, the cases that need what only POSIX
+// systems have (modes and owners, named pipes in the file system, signals, symbolic links
+// without a privilege) are skipped with their reason; the Windows cases are at the end.
 #include "platform/errors.h"
 #include "platform/filestream.h"
 
@@ -12,17 +14,49 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no root whom every permission lets through, and no second user to become.
+using uid_t = int;
+constexpr uid_t Nobody = 0;
+bool runningAsRoot()
+{
+    return false;
+}
+uid_t currentUser()
+{
+    return 0;
+}
+int processId()
+{
+    return ::_getpid();
+}
+int setUmask(int) // no modes for it to mask
+{
+    return 0;
+}
+#else
 // The user whose files are written in the tests that need a user other than root: root may
 // write anywhere, so those cases run in a child process as nobody.
 constexpr uid_t Nobody = 65534;
@@ -30,6 +64,19 @@ bool runningAsRoot()
 {
     return ::geteuid() == 0;
 }
+uid_t currentUser()
+{
+    return ::geteuid();
+}
+int processId()
+{
+    return int(::getpid());
+}
+mode_t setUmask(mode_t mask)
+{
+    return ::umask(mask);
+}
+#endif
 
 std::string contents(const fs::path &path)
 {
@@ -42,12 +89,14 @@ void put(const fs::path &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+#ifndef _WIN32
 struct stat statOf(const fs::path &path)
 {
     struct stat st = {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
+#endif
 
 // What a write through the writer gives: "ok", or the message of its failure.
 std::string writeThrough(const std::string &path, const std::string &data)
@@ -64,8 +113,11 @@ std::string writeThrough(const std::string &path, const std::string &data)
 // returns what it returned.
 std::string runAs(uid_t user, const std::function<std::string()> &work)
 {
-    if (user == ::geteuid())
+    if (user == currentUser())
         return work();
+#ifdef _WIN32
+    return "no other user on Windows";
+#else
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
@@ -86,6 +138,7 @@ std::string runAs(uid_t user, const std::function<std::string()> &work)
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
     return result;
+#endif
 }
 
 // The names in a folder, hidden ones (temporaries) included.
@@ -104,7 +157,7 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path()
-            / ("filestream-test-" + std::to_string(::getpid()) + "-"
+            / ("filestream-test-" + std::to_string(processId()) + "-"
                + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -112,7 +165,11 @@ protected:
     void TearDown() override
     {
         for (const auto &entry : fs::recursive_directory_iterator(dir))
-            if (fs::is_directory(entry.symlink_status()))
+            if (fs::is_directory(entry.symlink_status())
+#ifdef _WIN32
+                || fs::is_regular_file(entry.symlink_status()) // a read-only file is not removed
+#endif
+            )
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
@@ -142,12 +199,46 @@ void PrintTo(const WriterCase &c, std::ostream *os)
 }
 
 // Files that belong to the writing user: nobody's when the tests run as root.
-void ownByUser(const fs::path &path)
+void ownByUser([[maybe_unused]] const fs::path &path)
 {
+#ifndef _WIN32
     if (runningAsRoot()) {
         EXPECT_EQ(::lchown(path.c_str(), Nobody, Nobody), 0);
     }
+#endif
 }
+
+#ifdef _WIN32
+// What a file's attributes say, or nothing when it is not there.
+DWORD attributesOf(const fs::path &path)
+{
+    return ::GetFileAttributesW(path.wstring().c_str());
+}
+
+// The writer's cases that need what only POSIX systems have, with the reason.
+const char *reasonToSkipOnWindows(const std::string &name)
+{
+    static const std::pair<const char *, const char *> skipped[] = {
+        {"existing_file_keeps_mode_and_owner",
+         "Windows files have no POSIX mode and owner; the attributes are kept (see "
+         "WindowsFileStream.AttributesOfAnExistingFileAreKept)"},
+        {"read_only_folder_writable_file_replaced_in_place",
+         "a folder refuses new files by its access control list on Windows, which this test "
+         "cannot set up under Wine"},
+        {"owner_that_cannot_be_kept_written_in_place", "needs root and a second user"},
+        {"named_pipe_without_a_reader",
+         "Windows has no named pipes in the file system (see "
+         "WindowsFileStream.APipeWithAReaderGetsTheBytes)"},
+        {"link_into_another_folder", "symbolic links need a privilege on Windows"},
+        {"dangling_link_creates_its_target", "symbolic links need a privilege on Windows"},
+        {"link_loop", "symbolic links need a privilege on Windows"},
+    };
+    for (const auto &[skippedName, reason] : skipped)
+        if (name == skippedName)
+            return reason;
+    return nullptr;
+}
+#endif
 
 // A folder that takes no new files from the writing user.
 void refuseNewFiles(const fs::path &folder)
@@ -162,24 +253,34 @@ const WriterCase writerCases[] = {
     {"new_file", [](const fs::path &) { return "kbd.map"; }, false, "ok",
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
+#ifdef _WIN32
+         EXPECT_EQ(attributesOf(d / "kbd.map") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+                   0u)
+             << "the temporary's hidden attribute stayed";
+#else
          EXPECT_EQ(statOf(d / "kbd.map").st_mode & 07777, 0644u) << "0666 less the umask 022";
+#endif
      }},
     {"existing_file_keeps_mode_and_owner",
      [](const fs::path &d) {
          put(d / "kbd.map", "older and longer");
          fs::permissions(d / "kbd.map", fs::perms(0640));
+#ifndef _WIN32
          if (runningAsRoot()) { // a file of another user, saved over by root
              EXPECT_EQ(::chown((d / "kbd.map").c_str(), Nobody, Nobody), 0);
          }
+#endif
          return "kbd.map";
      },
      false, "ok",
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
+#ifndef _WIN32
          const struct stat st = statOf(d / "kbd.map");
          EXPECT_EQ(st.st_mode & 07777, 0640u);
          EXPECT_EQ(st.st_uid, runningAsRoot() ? Nobody : ::geteuid());
          EXPECT_EQ(st.st_gid, runningAsRoot() ? Nobody : ::getegid());
+#endif
      }},
     {"hard_link_both_names_see_the_new_bytes",
      [](const fs::path &d) {
@@ -191,7 +292,7 @@ const WriterCase writerCases[] = {
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
          EXPECT_EQ(contents(d / "other.map"), "NEW");
-         EXPECT_EQ(statOf(d / "kbd.map").st_nlink, 2u);
+         EXPECT_EQ(fs::hard_link_count(d / "kbd.map"), 2u);
      }},
     {"read_only_folder_writable_file_replaced_in_place",
      [](const fs::path &d) {
@@ -211,10 +312,12 @@ const WriterCase writerCases[] = {
          // Another user's file that everybody may write, in a folder everybody may write.
          if (!runningAsRoot())
              return std::string("skip");
+#ifndef _WIN32
          fs::create_directories(d / "shared");
          fs::permissions(d / "shared", fs::perms(0777));
          put(d / "shared/kbd.map", "old");
          fs::permissions(d / "shared/kbd.map", fs::perms(0666));
+#endif
          return std::string("shared/kbd.map");
      },
      true, "ok",
@@ -222,7 +325,9 @@ const WriterCase writerCases[] = {
          if (!runningAsRoot())
              return;
          EXPECT_EQ(contents(d / "shared/kbd.map"), "NEW");
+#ifndef _WIN32
          EXPECT_EQ(statOf(d / "shared/kbd.map").st_uid, 0u) << "still root's";
+#endif
          EXPECT_EQ(names(d / "shared"), std::vector<std::string> {"kbd.map"});
      }},
     {"read_only_file",
@@ -246,7 +351,9 @@ const WriterCase writerCases[] = {
      "Cannot create file %s", [](const fs::path &d) { EXPECT_FALSE(fs::exists(d / "missing")); }},
     {"named_pipe_without_a_reader",
      [](const fs::path &d) {
+#ifndef _WIN32
          EXPECT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+#endif
          return "pipe";
      },
      false, "Cannot create file %s", [](const fs::path &) {}},
@@ -302,16 +409,20 @@ class Writer : public FileStream, public testing::WithParamInterface<WriterCase>
 TEST_P(Writer, KeepsItsContract)
 {
     const WriterCase &c = GetParam();
-    const mode_t umaskBefore = ::umask(022);
+#ifdef _WIN32
+    if (const char *reason = reasonToSkipOnWindows(c.name))
+        GTEST_SKIP() << reason;
+#endif
+    const auto umaskBefore = setUmask(022);
     const std::string name = c.setup(dir);
     if (name == "skip") {
-        ::umask(umaskBefore);
+        setUmask(umaskBefore);
         GTEST_SKIP() << "needs root to make another user's file";
     }
     const std::string path = file(name);
-    const uid_t user = c.asUser && runningAsRoot() ? Nobody : ::geteuid();
+    const uid_t user = c.asUser && runningAsRoot() ? Nobody : currentUser();
     const std::string outcome = runAs(user, [&] { return writeThrough(path, "NEW"); });
-    ::umask(umaskBefore);
+    setUmask(umaskBefore);
     std::string expected = c.outcome;
     if (const auto at = expected.find("%s"); at != std::string::npos)
         expected.replace(at, 2, path);
