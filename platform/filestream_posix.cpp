@@ -91,17 +91,20 @@ void installInterruptHandlers()
     static std::once_flag once;
     std::call_once(once, [] {
         for (const int signal : InterruptSignals) {
-            struct sigaction current {};
+            struct sigaction current
+            { };
             if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
                 continue;
-            struct sigaction handler {};
+            struct sigaction handler
+            { };
             handler.sa_handler = removeTemporariesAndDie;
             sigemptyset(&handler.sa_mask);
             handler.sa_flags = SA_RESTART;
             ::sigaction(signal, &handler, nullptr);
         }
         // A file size limit fails the write (EFBIG) instead of ending the process.
-        struct sigaction current {};
+        struct sigaction current
+        { };
         if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
             ::signal(SIGXFSZ, SIG_IGN);
     });
@@ -162,7 +165,8 @@ std::string temporaryName(const std::string &name, long nameMax)
     constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const std::size_t room = nameMax > 8 ? std::size_t(nameMax - 8) : 0;
     std::size_t keep = std::min(name.size(), room);
-    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    while (keep > 0 && keep < name.size()
+           && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
     std::string temp = "." + name.substr(0, keep) + ".";
     for (int i = 0; i < 6; ++i)
@@ -209,7 +213,8 @@ std::size_t FileReader::read(void *buffer, std::size_t count)
     auto *out = static_cast<char *>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_handle->fd, out + done, std::min<std::size_t>(count - done, SSIZE_MAX));
+        const ssize_t n
+            = ::read(m_handle->fd, out + done, std::min<std::size_t>(count - done, SSIZE_MAX));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
