@@ -349,11 +349,16 @@ FileWriter::FileWriter(const std::string &path)
     if (!isDiskFile(t.file.get()))
         return; // NUL, a console, a pipe: written as it is
 
-    // An existing file: replaced by a temporary where that keeps it as it was.
-    t.mode = Target::Mode::InPlace;
+    // An existing file: replaced by a temporary where that keeps it as it was. A read-only one
+    // is refused as the system refuses it to a plain create (which an administrator's open for
+    // writing may not show).
     BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(t.file.get(), &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        throw FileCreateError(path);
+    t.mode = Target::Mode::InPlace;
     const std::optional<std::wstring> real = finalPathOf(t.file.get());
-    if (::GetFileInformationByHandle(t.file.get(), &info) && info.nNumberOfLinks == 1 && real) {
+    if (info.nNumberOfLinks == 1 && real) {
         t.target = *real;
         t.attributes = info.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY);
         t.replacesExisting = true;

@@ -4,8 +4,10 @@
 // Windows alike; and makes the fresh folders the tests work in.
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -17,6 +19,7 @@
 #endif
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,12 +97,14 @@ inline void appendQuoted(std::wstring &line, const std::wstring &argument)
 
 #endif
 
-// Runs `program` with `args`, standard input empty, standard output and error caught in files
-// in `scratch` (an existing folder), and returns them with the exit status.
+// Runs `program` with `args`, `input` on a pipe as its standard input and its standard output
+// on a pipe, its standard error caught in a file in `scratch` (an existing folder), and returns
+// what it wrote with its exit status.
 inline ProgramResult runProgram(const std::string &program, const std::vector<std::string> &args,
-                                const std::filesystem::path &scratch)
+                                const std::filesystem::path &scratch,
+                                const std::string &input = {})
 {
-    const std::filesystem::path outPath = scratch / ".stdout", errPath = scratch / ".stderr";
+    const std::filesystem::path errPath = scratch / ".stderr";
     ProgramResult result;
 #ifdef _WIN32
     std::wstring line;
@@ -109,22 +114,49 @@ inline ProgramResult runProgram(const std::string &program, const std::vector<st
         appendQuoted(line, toWide(arg));
     }
     SECURITY_ATTRIBUTES inherit {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const auto create = [&](const std::filesystem::path &path, DWORD access, DWORD disposition) {
-        return ::CreateFileW(path.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    const HANDLE in = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out = create(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE err = create(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+    if (!::CreatePipe(&inRead, &inWrite, &inherit, 0))
+        return result;
+    if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+        ::CloseHandle(inRead);
+        ::CloseHandle(inWrite);
+        return result;
+    }
+    // Our ends stay here.
+    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE err = ::CreateFileW(errPath.wstring().c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
     startup.hStdError = err;
     PROCESS_INFORMATION process {};
-    if (::CreateProcessW(toWide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         nullptr, &startup, &process)) {
+    const bool started = ::CreateProcessW(toWide(program).c_str(), line.data(), nullptr, nullptr,
+                                          TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(inRead);
+    ::CloseHandle(outWrite);
+    if (err != INVALID_HANDLE_VALUE)
+        ::CloseHandle(err);
+    std::thread feeder([&] {
+        for (std::size_t at = 0; started && at < input.size();) {
+            DWORD n = 0;
+            const DWORD want = DWORD(std::min<std::size_t>(input.size() - at, 1 << 20));
+            if (!::WriteFile(inWrite, input.data() + at, want, &n, nullptr) || n == 0)
+                break; // the program stopped reading
+            at += n;
+        }
+        ::CloseHandle(inWrite);
+    });
+    char buffer[65536];
+    for (DWORD n = 0; ::ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+        result.out.append(buffer, n);
+    ::CloseHandle(outRead);
+    feeder.join();
+    if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (::GetExitCodeProcess(process.hProcess, &code))
@@ -132,33 +164,54 @@ inline ProgramResult runProgram(const std::string &program, const std::vector<st
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
-    for (const HANDLE h : {in, out, err})
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
 #else
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
     for (const auto &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
+    int in[2], out[2];
+    if (::pipe(in) != 0)
+        return result;
+    if (::pipe(out) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return result;
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
         ::dup2(err, 2);
+        ::close(in[1]);
+        ::close(out[0]);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    ::close(in[0]);
+    ::close(out[1]);
+    std::thread feeder([&] {
+        const auto previous = ::signal(SIGPIPE, SIG_IGN); // the program may not read it all
+        for (std::size_t at = 0; at < input.size();) {
+            const ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
+            if (n <= 0)
+                break;
+            at += std::size_t(n);
+        }
+        ::close(in[1]);
+        ::signal(SIGPIPE, previous);
+    });
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    feeder.join();
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    result.out = readWhole(outPath);
     result.err = readWhole(errPath);
-    std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
 }
