@@ -2,6 +2,7 @@
 # `make test-windows` builds the core, tvk and their tests for Windows and runs them under Wine.
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_CMAKE_ARGS ?=
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
@@ -26,7 +27,7 @@ test: build
 
 test-windows:
 	@scripts/install-deps --windows
-	@scripts/test-windows $(WINDOWS_BUILD_DIR) $(JOBS)
+	@CMAKE_ARGS="$(WINDOWS_CMAKE_ARGS)" scripts/test-windows $(WINDOWS_BUILD_DIR) $(JOBS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
