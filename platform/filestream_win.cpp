@@ -47,8 +47,8 @@ std::optional<std::wstring> widen(const std::string &text)
     if (length <= 0)
         return std::nullopt;
     std::wstring wide(std::size_t(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
-                          wide.data(), length);
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), wide.data(),
+                          length);
     return wide;
 }
 
@@ -77,8 +77,7 @@ public:
     OwnedHandle() = default;
     explicit OwnedHandle(HANDLE handle)
         : m_handle(handle)
-    {
-    }
+    { }
     ~OwnedHandle() { close(); }
     OwnedHandle(const OwnedHandle &) = delete;
     OwnedHandle &operator=(const OwnedHandle &) = delete;
@@ -427,7 +426,8 @@ void FileWriter::commit()
                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
             // A new file, or an old one that went away meanwhile.
             if (!replaced
-                && (!t.replacesExisting || ::GetFileAttributesW(t.target.c_str()) == INVALID_FILE_ATTRIBUTES))
+                && (!t.replacesExisting
+                    || ::GetFileAttributesW(t.target.c_str()) == INVALID_FILE_ATTRIBUTES))
                 replaced = ::MoveFileExW(t.temp.c_str(), t.target.c_str(),
                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             ok = replaced;

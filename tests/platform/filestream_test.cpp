@@ -193,7 +193,10 @@ protected:
         fs::remove_all(dir);
     }
 
-    std::string file(const std::string &name) const { return (dir / name).string(); }
+    std::string file(const std::string &name) const
+    {
+        return (dir / name).string();
+    }
 
     fs::path dir;
 };
@@ -518,7 +521,8 @@ TEST_F(FileStream, AFileSizeLimitIsAWriteErrorThatKeepsTheEarlierFile)
 TEST_F(FileStream, ANamedPipeWithAReaderGetsTheBytes)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no named pipes in the file system (see WindowsFileStream.APipeWithAReaderGetsTheBytes)";
+    GTEST_SKIP() << "Windows has no named pipes in the file system (see "
+                    "WindowsFileStream.APipeWithAReaderGetsTheBytes)";
 #else
     ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
     const std::string data(200000, 'p');
@@ -632,7 +636,8 @@ TEST_F(FileStream, ANamedPipeWithoutAWriterReadsAsEmptyInsteadOfHanging)
 TEST_F(FileStream, APipeIsReadToItsEndBoundedByTheLimit)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "needs a pipe named by /proc/self/fd (see WindowsFileStream.APipeIsReadToItsEndBoundedByTheLimit)";
+    GTEST_SKIP() << "needs a pipe named by /proc/self/fd (see "
+                    "WindowsFileStream.APipeIsReadToItsEndBoundedByTheLimit)";
 #else
     const auto pipeHandler = std::signal(SIGPIPE, SIG_IGN); // the refused writer gets EPIPE
     const struct
@@ -793,8 +798,8 @@ std::wstring pipeName(const char *what)
 TEST_F(WindowsFileStream, APipeWithAReaderGetsTheBytes)
 {
     const std::wstring name = pipeName("write");
-    const HANDLE server = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
-                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    const HANDLE server = ::CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const std::string data(200000, 'p');
     std::string received;

@@ -2,9 +2,9 @@
 
 // Runs a program of this build as a user would, in a process of its own, on POSIX systems and on
 // Windows alike; and makes the fresh folders the tests work in.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
@@ -101,8 +101,7 @@ inline void appendQuoted(std::wstring &line, const std::wstring &argument)
 // on a pipe, its standard error caught in a file in `scratch` (an existing folder), and returns
 // what it wrote with its exit status.
 inline ProgramResult runProgram(const std::string &program, const std::vector<std::string> &args,
-                                const std::filesystem::path &scratch,
-                                const std::string &input = {})
+                                const std::filesystem::path &scratch, const std::string &input = {})
 {
     const std::filesystem::path errPath = scratch / ".stderr";
     ProgramResult result;

@@ -58,10 +58,7 @@ std::string toolbarBytes(int rows, const ToolbarPixelBuffer &pixels, const KeyMa
 class Tvk : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = testsupport::makeTemporaryFolder("tvk-test");
-    }
+    void SetUp() override { dir = testsupport::makeTemporaryFolder("tvk-test"); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string file(const std::string &name) const { return (dir / name).string(); }
