@@ -359,7 +359,11 @@ FileWriter::FileWriter(const std::string &path)
     const std::optional<std::wstring> real = finalPathOf(t.file.get());
     if (info.nNumberOfLinks == 1 && real) {
         t.target = *real;
-        t.attributes = info.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_TEMPORARY);
+        // The attributes a file can be given (compression, encryption and the like come with
+        // the folder or with ReplaceFileW).
+        t.attributes = info.dwFileAttributes
+            & DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                    | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         t.replacesExisting = true;
         OwnedHandle existing = std::move(t.file);
         if (t.createTemporary()) {
@@ -424,14 +428,16 @@ void FileWriter::commit()
             bool replaced = t.replacesExisting
                 && ::ReplaceFileW(t.target.c_str(), t.temp.c_str(), nullptr,
                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-            // A new file, or an old one that went away meanwhile.
-            if (!replaced
-                && (!t.replacesExisting
-                    || ::GetFileAttributesW(t.target.c_str()) == INVALID_FILE_ATTRIBUTES))
+            // A new file; or an old one that went away meanwhile, or that ReplaceFileW removed
+            // before it failed to rename the temporary (it can): then the temporary is moved
+            // into place, and where even that fails it stays, as the only copy of the data.
+            const bool targetGone
+                = !replaced && ::GetFileAttributesW(t.target.c_str()) == INVALID_FILE_ATTRIBUTES;
+            if (!replaced && (!t.replacesExisting || targetGone))
                 replaced = ::MoveFileExW(t.temp.c_str(), t.target.c_str(),
                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             ok = replaced;
-            if (ok) {
+            if (ok || (t.replacesExisting && targetGone)) {
                 auto &names = temporaries();
                 names.erase(std::remove(names.begin(), names.end(), t.temp), names.end());
                 t.temp.clear();
