@@ -42,8 +42,7 @@ TEST(TvkNames, NonAsciiNamesOnTheCommandLineNameTheFiles)
 
     // Messages name the file as it was given.
     const std::string missing = folder + "fehlt \xC3\x9F.tvk";
-    const testsupport::ProgramResult failed
-        = testsupport::runProgram(tvk, {"info", missing}, dir);
+    const testsupport::ProgramResult failed = testsupport::runProgram(tvk, {"info", missing}, dir);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "tvk: Cannot open file " + missing + "\n");
     fs::remove_all(dir);
