@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tvk built for Windows, run under Wine, gives byte for byte what the Linux build gives: the
-# same standard output, standard error, exit status and output files, on the same inputs.
+# same standard output, standard error, exit status and output files, on the same inputs
+# (random pictures and maps, made afresh each run and kept in SCRATCH_FOLDER).
 #
 #   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
 set -euo pipefail
@@ -86,5 +87,8 @@ for i in "${!commands[@]}"; do
         failed=1
     fi
 done
-[ "$failed" -eq 0 ] && echo "${#commands[@]} commands: the same bytes on Linux and on Windows"
-exit "$failed"
+if [ "$failed" -ne 0 ]; then
+    echo "inputs and outputs of both runs: $scratch" >&2
+    exit 1
+fi
+echo "${#commands[@]} commands: the same bytes on Linux and on Windows"
