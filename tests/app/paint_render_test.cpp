@@ -2,12 +2,13 @@
 // with tvk paint from a zone file must give the same map file, byte for byte.
 #include "form_fixture.h"
 
+#include "tests/support/run_program.h"
+
 #include "keymap/keymap.h"
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -84,10 +85,11 @@ protected:
         ASSERT_TRUE(app.boxes.boxes.empty());
     }
 
-    int tvk(const std::string &arguments) const
+    int tvk(const std::vector<std::string> &args) const
     {
-        const std::string command = std::string("'" TOVRIK_BINARY_DIR "/bin/tvk' ") + arguments;
-        return std::system(command.c_str());
+        const auto result = testsupport::runProgram(testsupport::builtProgram("tvk"), args, dir);
+        EXPECT_EQ(result.err, "");
+        return result.status;
     }
 
     void expectSameMaps(const std::vector<Zone> &zones, const char *base)
@@ -95,13 +97,16 @@ protected:
         renderInEditor(zones, base, "editor.map");
         std::ofstream(path("keys.zones"), std::ios::binary) << zoneText(zones);
         std::ofstream(path("keys.json"), std::ios::binary) << zoneJson(zones);
-        const std::string baseOption = base ? " -m '" + path(base) + "'" : std::string();
-        ASSERT_EQ(tvk("paint '" + path("keys.zones") + "'" + baseOption + " -o '" + path("text.map")
-                      + "'"),
-                  0);
-        ASSERT_EQ(tvk("paint '" + path("keys.json") + "'" + baseOption + " -o '" + path("json.map")
-                      + "'"),
-                  0);
+        std::vector<std::string> baseOption;
+        if (base)
+            baseOption = {"-m", path(base)};
+        for (const char *form : {"keys.zones", "keys.json"}) {
+            std::vector<std::string> args = {"paint", path(form)};
+            args.insert(args.end(), baseOption.begin(), baseOption.end());
+            args.insert(args.end(),
+                        {"-o", path(form == std::string("keys.zones") ? "text.map" : "json.map")});
+            ASSERT_EQ(tvk(args), 0) << form;
+        }
         const std::string editor = bytesOf(path("editor.map"));
         ASSERT_EQ(editor.size(), std::size_t(keymap::MapCells));
         EXPECT_TRUE(bytesOf(path("text.map")) == editor) << "the text zone file paints otherwise";

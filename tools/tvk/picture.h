@@ -12,7 +12,8 @@ namespace tvk {
 // Whether the file starts like a BMP ("BM") or a PNG. Throws FileOpenError.
 bool isPictureFile(const std::string &path);
 
-// Reads a BMP or PNG picture ("-": standard input). A PNG with pixels that are not opaque is read
+// Reads a BMP or PNG picture ("-": standard input). A tvk built without the PNG reader refuses
+// a PNG with a CommandError that says so. A PNG with pixels that are not opaque is read
 // all the same, with a note on `err` that the toolbar has no transparency. Throws FileOpenError,
 // InvalidGraphic or ReadError; anything that is not a PNG goes to the BMP reader and gets its
 // failures.

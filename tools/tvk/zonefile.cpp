@@ -2,7 +2,9 @@
 
 #include "keymap/keytable.h"
 
+#if TOVRIK_TVK_JSON
 #include <nlohmann/json.hpp>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -184,6 +186,7 @@ void parseText(std::string_view content, const std::string &name, ZoneFile &resu
     }
 }
 
+#if TOVRIK_TVK_JSON
 // Where each element of the top-level array of a valid JSON text starts. The text has been
 // parsed already, so strings, nesting and separators are all well formed here.
 std::vector<std::size_t> elementStarts(std::string_view content)
@@ -348,6 +351,15 @@ void parseJson(std::string_view content, const std::string &name, ZoneFile &resu
         parseJsonZone(root[i], ZoneChecks {name, line, result});
     }
 }
+
+#else
+
+void parseJson(std::string_view, const std::string &name, ZoneFile &)
+{
+    throw ZoneFileError(name, 1, "this tvk is built without JSON zone files; give the text form");
+}
+
+#endif
 
 } // namespace
 
