@@ -90,7 +90,7 @@ bool isPictureFile(const std::string &path)
     return pictureKind(path) != PictureKind::Other;
 }
 
-platform::TBitmap readPicture(const std::string &path, std::ostream &err)
+platform::TBitmap readPicture(const std::string &path, [[maybe_unused]] std::ostream &err)
 {
     platform::FileReader reader(path);
     if (reader.regular()) {
