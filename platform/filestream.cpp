@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <utility>
 
 // What the file streams do the same way on every system; the rest is in filestream_posix.cpp
 // and filestream_win.cpp.
@@ -14,14 +15,13 @@ void FileReader::readExact(void *buffer, std::size_t count)
         throw ReadError();
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t maxBytes)
+std::optional<std::vector<std::uint8_t>> readToEnd(FileReader &reader, std::uint64_t maxBytes)
 {
-    FileReader reader(path);
     std::vector<std::uint8_t> data;
     if (reader.regular()) {
         const std::uint64_t size = reader.size();
         if (size > maxBytes)
-            throw ReadError();
+            return std::nullopt;
         data.resize(static_cast<std::size_t>(size));
         data.resize(reader.read(data.data(), data.size()));
         return data;
@@ -37,11 +37,20 @@ std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t m
         const std::size_t got = reader.read(data.data() + before, want);
         data.resize(before + got);
         if (data.size() > maxBytes)
-            throw ReadError();
+            return std::nullopt;
         if (got < want)
             return data;
         step = std::min<std::size_t>(step * 2, 16 * 1024 * 1024);
     }
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t maxBytes)
+{
+    FileReader reader(path);
+    std::optional<std::vector<std::uint8_t>> data = readToEnd(reader, maxBytes);
+    if (!data)
+        throw ReadError();
+    return std::move(*data);
 }
 
 void writeWholeFile(const std::string &path, const void *data, std::size_t size)

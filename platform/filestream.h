@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ private:
     std::unique_ptr<Handle> m_handle;
 };
 
-// Reads the whole input, at most `maxBytes` of it: a regular file by its size, anything else to
-// its end. Throws FileOpenError, or ReadError when there is more than `maxBytes`.
+// Everything a reader that has read nothing yet holds: a regular file with one read of its size,
+// anything else to its end in growing steps. std::nullopt when that is more than `maxBytes`,
+// found without reading (a regular file) or after reading one byte beyond the limit. Throws
+// ReadError when the system fails a read.
+std::optional<std::vector<std::uint8_t>> readToEnd(FileReader &reader, std::uint64_t maxBytes);
+
+// Reads the whole input, at most `maxBytes` of it, as readToEnd does. Throws FileOpenError, or
+// ReadError when there is more than `maxBytes`.
 std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t maxBytes);
 
 // A file created for writing. The contract, which every save of the editor and every output of

@@ -15,8 +15,6 @@ namespace tvk {
 
 namespace {
 
-constexpr std::uint8_t Signature[PngSignatureSize] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // Ancillary chunks (texts, profiles, Exif) are kept in memory while a picture is read; a
 // toolbar picture needs few of them.
 constexpr std::size_t MaxChunkBytes = std::size_t(64) << 20;
@@ -73,16 +71,11 @@ void requireEndChunk(const std::uint8_t *data, std::size_t size)
 
 } // namespace
 
-bool hasPngSignature(const std::uint8_t *data, std::size_t size)
-{
-    return size >= PngSignatureSize && std::memcmp(data, Signature, PngSignatureSize) == 0;
-}
-
 PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions options)
 {
     if (!hasPngSignature(data, size)) {
         // The start of a signature is a PNG that ends too early.
-        if (size < PngSignatureSize && (size == 0 || std::memcmp(data, Signature, size) == 0))
+        if (size < PngSignatureSize && (size == 0 || std::memcmp(data, PngSignature, size) == 0))
             throw platform::ReadError();
         throw platform::InvalidGraphic();
     }
@@ -162,30 +155,14 @@ PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions opti
     return picture;
 }
 
-std::vector<std::uint8_t> readAllBytes(platform::FileReader &reader, std::uint64_t maxBytes)
-{
-    std::vector<std::uint8_t> bytes;
-    if (reader.regular()) {
-        if (reader.size() > maxBytes)
-            throw platform::InvalidGraphic();
-        bytes.reserve(std::size_t(reader.size()));
-    }
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const std::size_t count = reader.read(buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (bytes.size() + count > maxBytes)
-            throw platform::InvalidGraphic();
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-}
-
 PngPicture readPngFile(const std::string &path)
 {
     platform::FileReader reader(path);
-    const std::vector<std::uint8_t> bytes = readAllBytes(reader, MaxPngFileBytes);
-    return decodePng(bytes.data(), bytes.size());
+    const std::optional<std::vector<std::uint8_t>> bytes
+        = platform::readToEnd(reader, MaxPngFileBytes);
+    if (!bytes)
+        throw platform::InvalidGraphic();
+    return decodePng(bytes->data(), bytes->size());
 }
 
 } // namespace tvk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pngsignature.h"
+
 #include "platform/bitmap.h"
 #include "platform/filestream.h"
 
@@ -35,9 +37,6 @@ struct PngPicture
     bool transparent = false; // some pixel is not fully opaque
 };
 
-constexpr std::size_t PngSignatureSize = 8;
-bool hasPngSignature(const std::uint8_t *data, std::size_t size);
-
 struct PngOptions
 {
     // Checksums guard against damaged files; a fuzzer turns them off to reach deeper.
@@ -51,9 +50,5 @@ PngPicture decodePng(const std::uint8_t *data, std::size_t size, PngOptions opti
 // InvalidGraphic for one beyond MaxPngFileBytes, otherwise as decodePng.
 constexpr std::uint64_t MaxPngFileBytes = std::uint64_t(1) << 30;
 PngPicture readPngFile(const std::string &path);
-
-// Everything `reader` has left, to its end; InvalidGraphic when that is more than `maxBytes`
-// (checked before reading, for a regular file). ReadError when the system fails a read.
-std::vector<std::uint8_t> readAllBytes(platform::FileReader &reader, std::uint64_t maxBytes);
 
 } // namespace tvk
