@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -25,8 +26,8 @@ enum Compression : std::uint32_t {
 };
 
 constexpr std::size_t FileHeaderSize = 14;
-// Enough for the largest headers, bit masks and colour table; what a file read takes first.
-constexpr std::size_t MaxPrefix = FileHeaderSize + 124 + 16 + 256 * 4;
+// What a read from a pipe or a device takes first, and the least it grows by.
+constexpr std::size_t FirstChunk = 64 * 1024;
 
 std::uint32_t get16(const std::uint8_t *p)
 {
@@ -96,16 +97,15 @@ struct Layout
     std::uint64_t dataEnd = 0; // bytes from the start of the file that decoding may use
 };
 
-// `data` holds the first `avail` bytes of a file of `fileSize` bytes; it always covers the
-// headers and colour table of a file that has them complete (see MaxPrefix).
-Layout parseHeaders(const std::uint8_t *data, std::size_t avail, std::uint64_t fileSize)
+// `data` holds the whole file, `fileSize` bytes.
+Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
 {
     auto need = [&](std::uint64_t end) {
-        if (end > avail || end > fileSize)
+        if (end > fileSize)
             throw ReadError();
     };
 
-    if (avail >= 2 && (data[0] != 'B' || data[1] != 'M'))
+    if (fileSize >= 2 && (data[0] != 'B' || data[1] != 'M'))
         throw InvalidGraphic();
     need(FileHeaderSize + 4);
     const std::uint64_t offBits = get32(data + 10);
@@ -237,11 +237,9 @@ Layout parseHeaders(const std::uint8_t *data, std::size_t avail, std::uint64_t f
     if (rle) {
         if (offBits > fileSize)
             throw ReadError();
-        // No sensible encoding needs more than this (one-pixel runs, one-pixel skips and a
-        // line end on every row); what lies beyond is never looked at.
-        const std::uint64_t cap
-            = 4 * std::uint64_t(width * height) + 4 * std::uint64_t(height) + 16;
-        l.dataEnd = offBits + std::min(fileSize - offBits, cap);
+        // The codes go on to their end-of-bitmap code, however many bytes that takes; the
+        // decoder's work stays bounded by the data (see decodeRle).
+        l.dataEnd = fileSize;
     } else {
         l.dataEnd = offBits + l.stride * std::uint64_t(l.height);
         if (l.dataEnd > fileSize)
@@ -361,10 +359,48 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
     }
 }
 
+using PixelBuffer = TBitmap::PixelBuffer;
+
+// Uncompressed 1-, 4-, 8- and 24-bit rows are already the in-memory layout, padding aside.
+bool rowsAsStored(const Layout &l)
+{
+    return l.compression == BiRgb && (l.bpp <= 8 || l.bpp == 24);
+}
+
+// Reads the whole input into one block. A regular file is one read of the size it reports; the
+// end of the data is still where a read finds nothing more, since a pipe or a device reports no
+// size and a file may grow while it is read. Anything beyond MaxFileBytes is refused.
+PixelBuffer readInput(FileReader &reader)
+{
+    const std::uint64_t reported = reader.size();
+    if (reported > std::uint64_t(BmpLimits::MaxFileBytes))
+        throw InvalidGraphic();
+    PixelBuffer bytes(std::size_t(reported), false);
+    std::size_t have = reader.read(bytes.data(), bytes.size());
+    if (have == bytes.size()) {
+        std::uint8_t next = 0;
+        while (reader.read(&next, 1) == 1) {
+            if (have >= std::size_t(BmpLimits::MaxFileBytes))
+                throw InvalidGraphic();
+            const std::size_t grown = std::min(std::max(2 * have, have + FirstChunk),
+                                               std::size_t(BmpLimits::MaxFileBytes));
+            bytes.resize(grown);
+            bytes.data()[have++] = next;
+            have += reader.read(bytes.data() + have, grown - have);
+            if (have < grown)
+                break; // a short read is the end of the data
+        }
+    }
+    if (have < bytes.size())
+        bytes.resize(have);
+    return bytes;
+}
+
 } // namespace
 
 struct BmpDecoderAccess
 {
+    // The rows copied out of `data` or decoded from it into a block of the bitmap's own.
     static TBitmap decode(const Layout &l, const std::uint8_t *data)
     {
         if (l.compression == BiRle8 || l.compression == BiRle4) {
@@ -378,29 +414,59 @@ struct BmpDecoderAccess
         decodeUncompressed(l, data, out);
         return out;
     }
+
+    // Takes over the block the file was read into: rows stored as the bitmap holds them stay
+    // where they lie; any other picture is decoded into a block of its own and the file's
+    // block is freed.
+    static TBitmap adopt(const Layout &l, PixelBuffer &&bytes)
+    {
+        if (!rowsAsStored(l))
+            return decode(l, bytes.data());
+        const auto stride = static_cast<std::ptrdiff_t>(l.stride);
+        std::size_t first = std::size_t(l.pixelOffset);
+        if (!l.topDown)
+            first += std::size_t(l.stride) * std::size_t(l.height - 1);
+        return TBitmap(l.width, l.height, l.bpp, l.table, std::move(bytes), first,
+                       l.topDown ? stride : -stride);
+    }
 };
+
+namespace {
+
+// An allocation the picture needs and cannot have makes the file one this reader cannot take.
+template<typename Load> TBitmap refusingExhaustion(Load &&load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc &) {
+        throw InvalidGraphic();
+    }
+}
+
+} // namespace
 
 TBitmap decodeBmp(const std::uint8_t *data, std::size_t size)
 {
     if (data == nullptr)
         size = 0;
-    const Layout layout = parseHeaders(data, size, size);
-    return BmpDecoderAccess::decode(layout, data);
+    return refusingExhaustion([&] {
+        const Layout layout = parseHeaders(data, size);
+        return BmpDecoderAccess::decode(layout, data);
+    });
+}
+
+TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes)
+{
+    return refusingExhaustion([&] {
+        const Layout layout = parseHeaders(bytes.data(), bytes.size());
+        return BmpDecoderAccess::adopt(layout, std::move(bytes));
+    });
 }
 
 TBitmap readBmpFile(const std::string &path)
 {
     FileReader reader(path);
-    const std::uint64_t fileSize = reader.size();
-    std::vector<std::uint8_t> buffer(std::size_t(std::min<std::uint64_t>(fileSize, MaxPrefix)));
-    reader.readExact(buffer.data(), buffer.size());
-    const Layout layout = parseHeaders(buffer.data(), buffer.size(), fileSize);
-    if (layout.dataEnd > buffer.size()) {
-        const std::size_t have = buffer.size();
-        buffer.resize(std::size_t(layout.dataEnd));
-        reader.readExact(buffer.data() + have, buffer.size() - have);
-    }
-    return BmpDecoderAccess::decode(layout, buffer.data());
+    return refusingExhaustion([&] { return decodeBmp(readInput(reader)); });
 }
 
 void TBitmap::LoadFromFile(const std::string &path)
@@ -411,6 +477,18 @@ void TBitmap::LoadFromFile(const std::string &path)
 void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size)
 {
     *this = decodeBmp(data, size);
+}
+
+void TBitmap::LoadFromMemory(std::vector<std::uint8_t> &&data)
+{
+    *this = refusingExhaustion([&] {
+        const Layout layout = parseHeaders(data.data(), data.size());
+        if (rowsAsStored(layout))
+            return BmpDecoderAccess::adopt(layout, PixelBuffer(std::move(data)));
+        TBitmap decoded = BmpDecoderAccess::decode(layout, data.data());
+        std::vector<std::uint8_t>().swap(data);
+        return decoded;
+    });
 }
 
 } // namespace platform

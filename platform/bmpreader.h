@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+#include "bitmap.h"
 
-class TBitmap;
+namespace platform {
 
 // The BMP reader. It is the one part of this program that parses files made elsewhere, so every
 // field is checked before it is used, nothing is read or written outside a buffer, and the size
@@ -28,18 +28,33 @@ class TBitmap;
 // - Uncompressed rows must lie wholly inside the data, padding included.
 // - RLE: pixels that a code would place outside the picture are dropped and decoding goes on to
 //   the end-of-bitmap code; pixels that no code sets keep index 0.
+// - RLE: the data is read to its end-of-bitmap code however many bytes that takes; codes that
+//   land nowhere cost a step each, so the work stays bounded by the data's size.
 // - biSizeImage and bfSize are not trusted and not used.
+//
+// Memory: an uncompressed 1-, 4-, 8- or 24-bit picture read from a file keeps its rows in the
+// one block the file was read into (the file's size and no more); any other picture is decoded
+// into one block of its own while the file's block is held. An allocation that is refused makes
+// the file InvalidGraphic.
 struct BmpLimits
 {
     static constexpr std::int64_t MaxSide = 32768;
     static constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
+    // The largest input read: the largest picture's rows (MaxPixels at 32 bits) with room for
+    // headers, colour table and what files keep between them. A longer input is InvalidGraphic.
+    static constexpr std::int64_t MaxFileBytes = MaxPixels * 4 + (std::int64_t(1) << 24);
 };
 
-// Decodes a whole BMP file held in memory.
+// Decodes a whole BMP file held in memory; the bitmap gets rows of its own.
 TBitmap decodeBmp(const std::uint8_t *data, std::size_t size);
 
-// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. Only the bytes
-// the picture needs are read, after the headers have been checked.
+// Decodes a whole BMP file held in `bytes`, which the bitmap takes over where its rows can stay
+// as stored.
+TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes);
+
+// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. The input is
+// read to its end into one block (one read of its size for a regular file), up to MaxFileBytes;
+// a pipe or a device is read to its end the same way, whatever size it reports.
 TBitmap readBmpFile(const std::string &path);
 
 } // namespace platform

@@ -1,0 +1,222 @@
+// Where a bitmap's rows lie: in the block a file was read into, or in a block of the bitmap's
+// own. Whatever the layout, scan lines, pixels, copies, equality and saving are the same.
+#include "bmpbytes.h"
+
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace bmptest;
+using platform::TBitmap;
+
+namespace {
+
+// A picture whose every row differs, written by this program's writer.
+TBitmap pattern(int width, int height, int bpp)
+{
+    std::vector<std::uint32_t> table;
+    if (bpp <= 8)
+        for (std::uint32_t i = 0; i < (1u << bpp); ++i)
+            table.push_back(i * 0x010305u & 0xFFFFFF);
+    TBitmap b(width, height, bpp, table);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.SetPixel(x, y, std::uint32_t(x * 7 + y * 13) * (bpp <= 8 ? 1u : 0x010203u));
+    return b;
+}
+
+// The writer stores rows bottom-up; the same rows top-down, with the height negated.
+Bytes topDown(const Bytes &bottomUp, int height, std::size_t stride)
+{
+    const std::size_t offBits = bottomUp[BfOffBits] | (bottomUp[BfOffBits + 1] << 8);
+    Bytes out(bottomUp.begin(), bottomUp.begin() + std::ptrdiff_t(offBits));
+    put32(out, BiHeight, std::uint32_t(-height));
+    for (int y = height - 1; y >= 0; --y) {
+        const auto row = bottomUp.begin() + std::ptrdiff_t(offBits + std::size_t(y) * stride);
+        out.insert(out.end(), row, row + std::ptrdiff_t(stride));
+    }
+    return out;
+}
+
+std::string writeFile(const std::string &name, const Bytes &bytes)
+{
+    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
+}
+
+struct LayoutCase
+{
+    int bpp;
+    bool topDown;
+    bool rowsStayInTheFile; // uncompressed rows already as the bitmap holds them
+};
+
+class RowLayout : public testing::TestWithParam<LayoutCase>
+{ };
+
+TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
+{
+    const LayoutCase c = GetParam();
+    const int width = 37, height = 5;
+    const TBitmap original = pattern(width, height, c.bpp);
+    Bytes file = original.SaveToMemory();
+    const int savedBpp = c.bpp <= 8 ? c.bpp : 24;
+    const std::size_t stride = (std::size_t(width) * std::size_t(savedBpp) + 31) / 32 * 4;
+    if (c.topDown)
+        file = topDown(file, height, stride);
+
+    TBitmap fromCopy;
+    fromCopy.LoadFromMemory(file.data(), file.size());
+    EXPECT_EQ(fromCopy.RowStride(), std::ptrdiff_t(fromCopy.RowBytes()));
+
+    Bytes handedOver = file;
+    const std::uint8_t *block = handedOver.data();
+    TBitmap adopted;
+    adopted.LoadFromMemory(std::move(handedOver));
+    EXPECT_TRUE(handedOver.empty()); // NOLINT(bugprone-use-after-move): taken over on success
+
+    const std::string path = writeFile("layout.bmp", file);
+    TBitmap fromFile;
+    fromFile.LoadFromFile(path);
+    std::filesystem::remove(path);
+
+    if (c.rowsStayInTheFile) {
+        const std::size_t offBits = file[BfOffBits] | (file[BfOffBits + 1] << 8);
+        const std::size_t top = c.topDown ? 0 : std::size_t(height - 1) * stride;
+        EXPECT_EQ(adopted.ScanLine(0), block + offBits + top);
+        for (const TBitmap *b : {&adopted, &fromFile})
+            EXPECT_EQ(b->RowStride(), c.topDown ? std::ptrdiff_t(stride) : -std::ptrdiff_t(stride));
+    }
+    for (const TBitmap *b : {&fromCopy, &adopted, &fromFile}) {
+        EXPECT_EQ(*b, original);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(b->Pixel(x, y), original.Pixel(x, y)) << x << "," << y;
+        EXPECT_EQ(b->SaveToMemory(), original.SaveToMemory());
+    }
+
+    // A copy has rows of its own, one after the other, and changing it leaves the original be.
+    TBitmap copy = fromFile;
+    EXPECT_EQ(copy.RowStride(), std::ptrdiff_t(copy.RowBytes()));
+    EXPECT_EQ(copy, fromFile);
+    copy.SetPixel(3, 4, 1);
+    fromFile.SetPixel(3, 4, 2);
+    EXPECT_NE(copy.Pixel(3, 4), fromFile.Pixel(3, 4));
+    EXPECT_NE(copy, fromFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RowLayout,
+                         testing::Values(LayoutCase {1, false, true}, LayoutCase {1, true, true},
+                                         LayoutCase {4, false, true}, LayoutCase {8, false, true},
+                                         LayoutCase {8, true, true}, LayoutCase {24, false, true},
+                                         LayoutCase {24, true, true}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.bpp) + "bit"
+                                 + (info.param.topDown ? "_top_down" : "_bottom_up");
+                         });
+
+TEST(RowLayout, DecodedFormatsHandOverTheirBytesAsWell)
+{
+    // 32-bit rows are decoded into a block of the bitmap's own.
+    Bytes file = bmpFile(2, 1, 32, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8});
+    TBitmap b;
+    b.LoadFromMemory(std::move(file));
+    EXPECT_TRUE(file.empty()); // NOLINT(bugprone-use-after-move): taken over on success
+    EXPECT_EQ(b.Pixel(0, 0), 0x010203u);
+    EXPECT_EQ(b.Pixel(1, 0), 0x050607u);
+}
+
+TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
+{
+    TBitmap b(1, 1, 24);
+    b.SetPixel(0, 0, 0x123456);
+    const TBitmap before = b;
+    for (Bytes file : {Bytes {'B', 'M', 0}, bmpFile(4, 4, 8, 0, {}, {1, 2, 3}),
+                       bmpFile(4, 1, 8, 1, {}, {4, 1, 0, 0})}) {
+        const Bytes kept = file;
+        EXPECT_THROW(b.LoadFromMemory(std::move(file)), platform::Error);
+        EXPECT_EQ(file, kept); // NOLINT(bugprone-use-after-move): not taken on failure
+        EXPECT_EQ(b, before);
+    }
+}
+
+// A picture that comes through a pipe or a named pipe is read to its end: such inputs report no
+// size, and one read may bring only part of the data.
+class NotARegularFile : public testing::TestWithParam<bool>
+{ };
+
+TEST_P(NotARegularFile, LoadsTheSameAsTheFile)
+{
+    const bool named = GetParam();
+    // Larger than a pipe holds at once.
+    const Bytes file = pattern(320, 300, 24).SaveToMemory();
+    const std::string regular = writeFile("through-a-pipe.bmp", file);
+    TBitmap fromFile;
+    fromFile.LoadFromFile(regular);
+    std::filesystem::remove(regular);
+
+    std::string path;
+    int writeEnd = -1;
+    int readEnd = -1;
+    if (named) {
+        path = (std::filesystem::path(TOVRIK_BINARY_DIR) / "through-a-fifo.bmp").string();
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << errno;
+        // Opened for reading and writing, so that it has a writer before the reader opens it
+        // and reaches its end only when that writer closes.
+        writeEnd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    } else {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        path = "/dev/fd/" + std::to_string(readEnd);
+    }
+    ASSERT_GE(writeEnd, 0);
+    std::thread writer([&] {
+        // In small pieces, so that the reader sees many short reads.
+        for (std::size_t at = 0; at < file.size(); at += 1000) {
+            const std::size_t n = std::min<std::size_t>(1000, file.size() - at);
+            if (::write(writeEnd, file.data() + at, n) != ssize_t(n))
+                break;
+        }
+        ::close(writeEnd);
+    });
+    TBitmap fromPipe;
+    EXPECT_NO_THROW(fromPipe.LoadFromFile(path));
+    writer.join();
+    if (readEnd >= 0)
+        ::close(readEnd);
+    if (named)
+        std::filesystem::remove(path);
+    EXPECT_EQ(fromPipe, fromFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NotARegularFile, testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "fifo" : "pipe"; });
+
+TEST(NotARegularFile, AnEmptyPipeIsAStreamThatEndedEarly)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[1]);
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromFile("/dev/fd/" + std::to_string(ends[0])), platform::ReadError);
+    ::close(ends[0]);
+}
+
+} // namespace
