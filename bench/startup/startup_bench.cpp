@@ -142,6 +142,14 @@ int main(int argc, char **argv)
             editor = argv[i + 1];
     }
 
+    // The same private runtime folder for all three, as a desktop session would give them.
+    char runtime[] = "/tmp/tovrik-startup-XXXXXX";
+    if (!::mkdtemp(runtime)) {
+        std::fprintf(stderr, "startup_bench: no runtime folder\n");
+        return 1;
+    }
+    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+
     VirtualDisplay display;
     if (display.name().empty()) {
         std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
@@ -181,5 +189,6 @@ int main(int argc, char **argv)
         std::printf("%-18s %9.2f ms %8.1f MiB %16.2f %16.2f\n", p.name, median(p.ms), median(p.mib),
                     median(p.ms) / labelMs, median(p.mib) / labelMiB);
     std::printf("Goal: the editor at most 1.15 times the one-label window in both.\n");
+    ::rmdir(runtime);
     return 0;
 }
