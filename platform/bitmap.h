@@ -82,8 +82,8 @@ public:
     void LoadFromFile(const std::string &path);
     // Decodes a BMP file held in memory; the bytes stay the caller's and are copied from.
     void LoadFromMemory(const std::uint8_t *data, std::size_t size);
-    // The same, taking over the bytes: an uncompressed 1-, 4-, 8- or 24-bit picture keeps its
-    // rows where they lie in `data`, with no copy. `data` is left empty when the load succeeds
+    // The same, taking over the bytes: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture keeps
+    // its rows where they lie in `data`, with no copy. `data` is left empty when the load succeeds
     // and untouched when it fails.
     void LoadFromMemory(std::vector<std::uint8_t> &&data);
 

@@ -367,6 +367,13 @@ bool rowsAsStored(const Layout &l)
     return l.compression == BiRgb && (l.bpp <= 8 || l.bpp == 24);
 }
 
+// Rows that can stay in the block the file was read into: those, and 32-bit rows, which narrow
+// to three bytes a pixel where they lie (each pixel is read before its bytes are overwritten).
+bool rowsStayInPlace(const Layout &l)
+{
+    return rowsAsStored(l) || l.bpp == 32;
+}
+
 // Reads the whole input into one block. A regular file is one read of the size it reports; the
 // end of the data is still where a read finds nothing more, since a pipe or a device reports no
 // size and a file may grow while it is read. Anything beyond MaxFileBytes is refused.
@@ -416,18 +423,22 @@ struct BmpDecoderAccess
     }
 
     // Takes over the block the file was read into: rows stored as the bitmap holds them stay
-    // where they lie; any other picture is decoded into a block of its own and the file's
-    // block is freed.
+    // where they lie, 32-bit rows are narrowed where they lie; any other picture is decoded
+    // into a block of its own and the file's block is freed.
     static TBitmap adopt(const Layout &l, PixelBuffer &&bytes)
     {
-        if (!rowsAsStored(l))
+        if (!rowsStayInPlace(l))
             return decode(l, bytes.data());
+        const std::uint8_t *data = bytes.data();
         const auto stride = static_cast<std::ptrdiff_t>(l.stride);
         std::size_t first = std::size_t(l.pixelOffset);
         if (!l.topDown)
             first += std::size_t(l.stride) * std::size_t(l.height - 1);
-        return TBitmap(l.width, l.height, l.bpp, l.table, std::move(bytes), first,
-                       l.topDown ? stride : -stride);
+        TBitmap out(l.width, l.height, l.bpp, l.table, std::move(bytes), first,
+                    l.topDown ? stride : -stride);
+        if (!rowsAsStored(l))
+            decodeUncompressed(l, data, out); // each scan line is its stored row
+        return out;
     }
 };
 
@@ -483,7 +494,7 @@ void TBitmap::LoadFromMemory(std::vector<std::uint8_t> &&data)
 {
     *this = refusingExhaustion([&] {
         const Layout layout = parseHeaders(data.data(), data.size());
-        if (rowsAsStored(layout))
+        if (rowsStayInPlace(layout))
             return BmpDecoderAccess::adopt(layout, PixelBuffer(std::move(data)));
         TBitmap decoded = BmpDecoderAccess::decode(layout, data.data());
         std::vector<std::uint8_t>().swap(data);

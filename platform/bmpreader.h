@@ -32,10 +32,11 @@ namespace platform {
 //   land nowhere cost a step each, so the work stays bounded by the data's size.
 // - biSizeImage and bfSize are not trusted and not used.
 //
-// Memory: an uncompressed 1-, 4-, 8- or 24-bit picture read from a file keeps its rows in the
-// one block the file was read into (the file's size and no more); any other picture is decoded
-// into one block of its own while the file's block is held. An allocation that is refused makes
-// the file InvalidGraphic.
+// Memory: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture read from a file keeps its rows in
+// the one block the file was read into (the file's size and no more; 32-bit rows are narrowed
+// to three bytes a pixel where they lie); a 16-bit or run-length picture is decoded into one
+// block of its own while the file's block is held. An allocation that is refused makes the file
+// InvalidGraphic.
 struct BmpLimits
 {
     static constexpr std::int64_t MaxSide = 32768;

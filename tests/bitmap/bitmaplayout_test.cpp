@@ -37,6 +37,21 @@ TBitmap pattern(int width, int height, int bpp)
     return b;
 }
 
+// The same pixels as 32-bit rows, from a 24-bit file of the writer.
+Bytes widen32(const Bytes &file24, int width, int height)
+{
+    const std::size_t offBits = 54;
+    const std::size_t stride24 = (std::size_t(width) * 3 + 3) / 4 * 4;
+    Bytes out(file24.begin(), file24.begin() + offBits);
+    put16(out, BiBitCount, 32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t *p = file24.data() + offBits + std::size_t(y) * stride24 + 3 * x;
+            out.insert(out.end(), {p[0], p[1], p[2], 0xA5});
+        }
+    return out;
+}
+
 // The writer stores rows bottom-up; the same rows top-down, with the height negated.
 Bytes topDown(const Bytes &bottomUp, int height, std::size_t stride)
 {
@@ -62,7 +77,6 @@ struct LayoutCase
 {
     int bpp;
     bool topDown;
-    bool rowsStayInTheFile; // uncompressed rows already as the bitmap holds them
 };
 
 class RowLayout : public testing::TestWithParam<LayoutCase>
@@ -74,7 +88,9 @@ TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
     const int width = 37, height = 5;
     const TBitmap original = pattern(width, height, c.bpp);
     Bytes file = original.SaveToMemory();
-    const int savedBpp = c.bpp <= 8 ? c.bpp : 24;
+    if (c.bpp == 32)
+        file = widen32(file, width, height);
+    const int savedBpp = c.bpp;
     const std::size_t stride = (std::size_t(width) * std::size_t(savedBpp) + 31) / 32 * 4;
     if (c.topDown)
         file = topDown(file, height, stride);
@@ -94,19 +110,19 @@ TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
     fromFile.LoadFromFile(path);
     std::filesystem::remove(path);
 
-    if (c.rowsStayInTheFile) {
-        const std::size_t offBits = file[BfOffBits] | (file[BfOffBits + 1] << 8);
-        const std::size_t top = c.topDown ? 0 : std::size_t(height - 1) * stride;
-        EXPECT_EQ(adopted.ScanLine(0), block + offBits + top);
-        for (const TBitmap *b : {&adopted, &fromFile})
-            EXPECT_EQ(b->RowStride(), c.topDown ? std::ptrdiff_t(stride) : -std::ptrdiff_t(stride));
-    }
+    // Uncompressed rows stay in the block the file was read into (32-bit ones narrowed there).
+    const std::size_t offBits = file[BfOffBits] | (file[BfOffBits + 1] << 8);
+    const std::size_t top = c.topDown ? 0 : std::size_t(height - 1) * stride;
+    EXPECT_EQ(adopted.ScanLine(0), block + offBits + top);
+    for (const TBitmap *b : {&adopted, &fromFile})
+        EXPECT_EQ(b->RowStride(), c.topDown ? std::ptrdiff_t(stride) : -std::ptrdiff_t(stride));
     for (const TBitmap *b : {&fromCopy, &adopted, &fromFile}) {
         EXPECT_EQ(*b, original);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 ASSERT_EQ(b->Pixel(x, y), original.Pixel(x, y)) << x << "," << y;
         EXPECT_EQ(b->SaveToMemory(), original.SaveToMemory());
+        EXPECT_EQ(b->BitsPerPixel(), c.bpp);
     }
 
     // A copy has rows of its own, one after the other, and changing it leaves the original be.
@@ -120,10 +136,11 @@ TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RowLayout,
-                         testing::Values(LayoutCase {1, false, true}, LayoutCase {1, true, true},
-                                         LayoutCase {4, false, true}, LayoutCase {8, false, true},
-                                         LayoutCase {8, true, true}, LayoutCase {24, false, true},
-                                         LayoutCase {24, true, true}),
+                         testing::Values(LayoutCase {1, false}, LayoutCase {1, true},
+                                         LayoutCase {4, false}, LayoutCase {8, false},
+                                         LayoutCase {8, true}, LayoutCase {24, false},
+                                         LayoutCase {24, true}, LayoutCase {32, false},
+                                         LayoutCase {32, true}),
                          [](const auto &info) {
                              return std::to_string(info.param.bpp) + "bit"
                                  + (info.param.topDown ? "_top_down" : "_bottom_up");
@@ -131,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, RowLayout,
 
 TEST(RowLayout, DecodedFormatsHandOverTheirBytesAsWell)
 {
-    // 32-bit rows are decoded into a block of the bitmap's own.
-    Bytes file = bmpFile(2, 1, 32, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8});
+    // 16-bit rows are decoded into a block of the bitmap's own.
+    Bytes file = bmpFile(2, 1, 16, 0, {}, {0x1F, 0x00, 0x00, 0x7C});
     TBitmap b;
     b.LoadFromMemory(std::move(file));
     EXPECT_TRUE(file.empty()); // NOLINT(bugprone-use-after-move): taken over on success
-    EXPECT_EQ(b.Pixel(0, 0), 0x010203u);
-    EXPECT_EQ(b.Pixel(1, 0), 0x050607u);
+    EXPECT_EQ(b.Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(b.Pixel(1, 0), 0x0000FFu);
+    EXPECT_EQ(b.RowStride(), 6);
 }
 
 TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
