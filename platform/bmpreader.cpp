@@ -282,8 +282,9 @@ void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
 }
 
 // Run-length decoding. The cursor may wander outside the picture (a delta or a run past an
-// edge); pixels that land there are dropped, and the data goes on being read to its
-// end-of-bitmap code. Data that ends before that code is a stream that ended early.
+// edge); pixels that land there are dropped. Decoding ends at the end-of-bitmap code, or once
+// the cursor has passed the last row, since no later code can place a pixel. Data that ends
+// before either is a stream that ended early.
 void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
 {
     const std::uint8_t *p = data + l.pixelOffset;
@@ -341,12 +342,16 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         switch (value) {
         case 0: // end of line
             moveTo(0, y + 1);
+            if (y >= height)
+                return; // the rows are done: no later code can place a pixel
             break;
         case 1: // end of bitmap
             return;
         case 2: { // delta
             const std::uint8_t *d = take(2);
             moveTo(x + d[0], y + d[1]);
+            if (y >= height)
+                return;
             break;
         }
         default: { // absolute run of `value` pixels, padded to a 16-bit boundary

@@ -20,16 +20,18 @@ namespace platform {
 // - InvalidGraphic ("Bitmap image is not valid"): not a BMP this reader supports, or impossible
 //   header fields, or a picture beyond the limits below.
 // - ReadError ("Stream read error"): the data ends before its headers, colour table or pixel
-//   data are complete. For RLE pictures that includes data ending before its end-of-bitmap code.
+//   data are complete. For RLE pictures that includes data ending before its end-of-bitmap code
+//   while rows remain.
 //
 // Decisions where files disagree with the format:
 // - Colour tables: biClrUsed entries (0 meaning 2^bpp), of which at most 2^bpp are kept and only
 //   those that lie before the pixel data; indices beyond the table read as black.
 // - Uncompressed rows must lie wholly inside the data, padding included.
-// - RLE: pixels that a code would place outside the picture are dropped and decoding goes on to
-//   the end-of-bitmap code; pixels that no code sets keep index 0.
-// - RLE: the data is read to its end-of-bitmap code however many bytes that takes; codes that
-//   land nowhere cost a step each, so the work stays bounded by the data's size.
+// - RLE: pixels that a code would place outside the picture are dropped; pixels that no code
+//   sets keep index 0. Decoding ends at the end-of-bitmap code or as soon as line ends or
+//   deltas have moved past the last row, however many bytes come before or after: a complete
+//   file with redundant line ends loads. The work is bounded by the rows (each line end moves
+//   one row on) and by the data's size (a code that lands nowhere costs one step).
 // - biSizeImage and bfSize are not trusted and not used.
 //
 // Memory: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture read from a file keeps its rows in

@@ -178,7 +178,7 @@ struct Case
     int width, height, bpp;
     bool rle;
     std::size_t fileBytes = 0;
-    std::size_t decodedBytes = 0; // what a decoded picture holds; 0 where rows stay in the file
+    std::size_t decodedBytes = 0; // a decoded picture's block; 0 where rows stay in the file's
 };
 
 std::vector<Case> cases()
@@ -198,7 +198,7 @@ std::vector<Case> cases()
             const std::size_t pixels = std::size_t(w) * std::size_t(h);
             if (rle)
                 c.decodedBytes = pixels * std::size_t(bpp) / 8;
-            else if (bpp == 32)
+            else if (bpp == 16)
                 c.decodedBytes = pixels * 3;
             all.push_back(c);
         }
@@ -325,9 +325,11 @@ int child(const std::string &mode, const std::string &reader, const std::string 
         // already resident.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKiB("VmRSS:");
+        const long faultsBefore = minorFaults();
         const double us = loadOnce(reader, source, path, bytes);
+        const long faults = minorFaults() - faultsBefore;
         const long peak = statusKiB("VmHWM:");
-        std::printf("%.3f %ld\n", us, peak - before);
+        std::printf("%.3f %ld %ld\n", us, peak - before, faults * (::sysconf(_SC_PAGESIZE) / 1024));
         return 0;
     }
     if (mode == "faults") {
@@ -466,25 +468,29 @@ int main(int argc, char **argv)
                 "ours ms", "Qt ms", "floor ms");
     struct Memory
     {
-        long ours = 0, qt = 0, floor = 0;
+        long peak[3] {}, touched[3] {};
     };
     std::vector<Memory> memory(all.size());
     for (std::size_t ci = 0; ci < all.size(); ++ci) {
         const Case &c = all[ci];
-        std::vector<double> t[3], wall[3], kib[3];
+        std::vector<double> t[3], wall[3], kib[3], touched[3];
         for (int r = 0; r < fresh; ++r)
             for (int k = 0; k < 3; ++k) {
                 const int i = (r + k) % 3;
                 double us = 0;
                 const std::string out
                     = runChild({"--child", "once", Readers[i], "file", pathOf(c), "1"}, &us);
-                double load = 0, peak = 0;
-                std::sscanf(out.c_str(), "%lf %lf", &load, &peak);
+                double load = 0, peak = 0, fresh = 0;
+                std::sscanf(out.c_str(), "%lf %lf %lf", &load, &peak, &fresh);
                 t[i].push_back(load);
                 wall[i].push_back(us / 1000);
                 kib[i].push_back(peak);
+                touched[i].push_back(fresh);
             }
-        memory[ci] = {long(median(kib[0])), long(median(kib[1])), long(median(kib[2]))};
+        for (int i = 0; i < 3; ++i) {
+            memory[ci].peak[i] = long(median(kib[i]));
+            memory[ci].touched[i] = long(median(touched[i]));
+        }
         const double ours = median(t[0]), qt = median(t[1]);
         std::printf("%-16s %10.1f %10.1f %7s %10.1f   %8.2f %8.2f %8.2f\n", c.name.c_str(), ours,
                     qt, ratioText(qt, ours).c_str(), median(t[2]), median(wall[0]), median(wall[1]),
@@ -503,17 +509,21 @@ int main(int argc, char **argv)
     }
 
     // Peak memory of one load.
-    std::printf("\nPeak memory of one load from a file, over the process before it (KiB; goal: "
-                "at most the file + 64 KiB where rows stay in the file, the file + the decoded "
-                "picture otherwise)\n");
-    std::printf("%-16s %10s %10s %10s %10s %10s\n", "case", "file", "goal", "ours", "Qt", "floor");
+    std::printf("\nMemory of one load from a file in a fresh process (KiB): the rise of the peak "
+                "resident size (the kernel's count, coarse for small pictures) and the pages the "
+                "load touched first (its page faults). Goal: at most the file + 64 KiB where rows "
+                "stay in the file, the file + the decoded picture otherwise\n");
+    std::printf("%-16s %8s %8s   %8s %8s %8s   %8s %8s %8s\n", "case", "file", "goal", "peak", "Qt",
+                "floor", "touched", "Qt", "floor");
     for (std::size_t ci = 0; ci < all.size(); ++ci) {
         const Case &c = all[ci];
         const long file = long((c.fileBytes + 1023) / 1024);
         const long goal
             = c.decodedBytes ? long((c.fileBytes + c.decodedBytes + 1023) / 1024) : file + 64;
-        std::printf("%-16s %10ld %10ld %10ld %10ld %10ld\n", c.name.c_str(), file, goal,
-                    memory[ci].ours, memory[ci].qt, memory[ci].floor);
+        const Memory &m = memory[ci];
+        std::printf("%-16s %8ld %8ld   %8ld %8ld %8ld   %8ld %8ld %8ld\n", c.name.c_str(), file,
+                    goal, m.peak[0], m.peak[1], m.peak[2], m.touched[0], m.touched[1],
+                    m.touched[2]);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -65,9 +65,15 @@ Bytes topDown(const Bytes &bottomUp, int height, std::size_t stride)
     return out;
 }
 
+// A file named after the running test: CTest runs the cases in parallel.
 std::string writeFile(const std::string &name, const Bytes &bytes)
 {
-    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / name;
+    const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
+    for (char &c : unique)
+        if (c == '/')
+            c = '_';
+    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / unique;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();
@@ -164,7 +170,7 @@ TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
     b.SetPixel(0, 0, 0x123456);
     const TBitmap before = b;
     for (Bytes file : {Bytes {'B', 'M', 0}, bmpFile(4, 4, 8, 0, {}, {1, 2, 3}),
-                       bmpFile(4, 1, 8, 1, {}, {4, 1, 0, 0})}) {
+                       bmpFile(4, 1, 8, 1, {}, {4, 1})}) {
         const Bytes kept = file;
         EXPECT_THROW(b.LoadFromMemory(std::move(file)), platform::Error);
         EXPECT_EQ(file, kept); // NOLINT(bugprone-use-after-move): not taken on failure
@@ -191,7 +197,7 @@ TEST_P(NotARegularFile, LoadsTheSameAsTheFile)
     int writeEnd = -1;
     int readEnd = -1;
     if (named) {
-        path = (std::filesystem::path(TOVRIK_BINARY_DIR) / "through-a-fifo.bmp").string();
+        path = writeFile("fifo.bmp", {});
         std::filesystem::remove(path);
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << errno;
         // Opened for reading and writing, so that it has a writer before the reader opens it

@@ -438,7 +438,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Reads,
                  "30"},
         RleCase {"no_end_of_bitmap", 8, 4, 2, {4, 1, 0, 0, 4, 2}, ReadError},
-        RleCase {"no_end_of_bitmap_after_the_last_row", 8, 4, 1, {4, 1, 0, 0}, ReadError},
+        // Once line ends have moved past the last row no code can place a pixel: decoding ends
+        // there, end-of-bitmap code or not, and whatever follows is not read.
+        RleCase {"rows_done_without_end_of_bitmap", 8, 4, 1, {4, 1, 0, 0}, Reads, "1111"},
+        RleCase {"rows_done_by_a_delta", 8, 2, 2, {2, 1, 0, 2, 0, 9, 0xFF}, Reads, "00/11"},
         RleCase {"no_data", 8, 4, 2, {}, ReadError},
         RleCase {"half_a_code", 8, 4, 2, {4}, ReadError},
         RleCase {"absolute_run_cut", 8, 4, 2, {0, 4, 1, 2}, ReadError},
