@@ -248,6 +248,30 @@ Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
     return l;
 }
 
+// Blue, green and red of each 32-bit pixel, the fourth byte dropped. `out` may be `in` itself:
+// each group of four pixels is read before its twelve bytes are written, and the written bytes
+// never reach a pixel not yet read.
+void narrowPlain32(const std::uint8_t *in, std::uint8_t *out, std::size_t width)
+{
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= width; x += 4, in += 16, out += 12) {
+            std::uint32_t p[4];
+            std::memcpy(p, in, sizeof p);
+            const std::uint32_t q[3]
+                = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                   ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
+            std::memcpy(out, q, sizeof q);
+        }
+    }
+    for (; x < width; ++x, in += 4, out += 3) {
+        const std::uint8_t b = in[0], g = in[1], r = in[2];
+        out[0] = b;
+        out[1] = g;
+        out[2] = r;
+    }
+}
+
 void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
 {
     const std::size_t rowBytes = out.RowBytes();
@@ -256,19 +280,16 @@ void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
         = l.bpp == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF;
     const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
 
-    for (int y = 0; y < l.height; ++y) {
-        const int stored = l.topDown ? y : l.height - 1 - y;
+    // In the order the rows are stored, which is the order of their addresses.
+    for (int stored = 0; stored < l.height; ++stored) {
+        const int y = l.topDown ? stored : l.height - 1 - stored;
         const std::uint8_t *in = data + l.pixelOffset + l.stride * std::uint64_t(stored);
         std::uint8_t *row = out.ScanLine(y);
         if (l.bpp <= 8 || l.bpp == 24) {
             // The in-memory row is the stored row without its padding.
             std::memcpy(row, in, rowBytes);
         } else if (plain32) {
-            for (std::size_t x = 0; x < width; ++x, in += 4, row += 3) {
-                row[0] = in[0];
-                row[1] = in[1];
-                row[2] = in[2];
-            }
+            narrowPlain32(in, row, width);
         } else {
             const std::size_t step = l.bpp / 8;
             for (std::size_t x = 0; x < width; ++x, in += step, row += 3) {
@@ -306,12 +327,14 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         y = ny;
         row = y < height ? out.ScanLine(int(height - 1 - y)) : nullptr;
     };
+    // The cursor only moves on, so each pixel is set at most once and a byte's right pixel
+    // never before its left one: the left one can be stored over the whole byte, which is
+    // still zero, without reading it first.
     auto put = [&](unsigned index) {
         if (row && x < width) {
             if (four) {
-                const int shift = (x & 1) ? 0 : 4;
                 std::uint8_t &b = row[x >> 1];
-                b = std::uint8_t((b & ~(0xF << shift)) | (index << shift));
+                b = (x & 1) ? std::uint8_t(b | index) : std::uint8_t(index << 4);
             } else {
                 row[x] = std::uint8_t(index);
             }
