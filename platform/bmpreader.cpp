@@ -435,6 +435,25 @@ PixelBuffer readInput(FileReader &reader)
 
 struct BmpDecoderAccess
 {
+    // Run-length rows go into the block the codes were read into, after the codes: one block
+    // for the load and for the picture. Codes and picture are often of about the same size,
+    // and two such blocks freed one after the other make the allocator hand the memory back to
+    // the system each time, so that every later load faults all its pages again.
+    static TBitmap decodeRleAfterCodes(const Layout &l, PixelBuffer &&bytes)
+    {
+        const std::size_t codes = bytes.size();
+        const std::size_t rowBytes = (std::size_t(l.width) * std::size_t(l.bpp) + 7) / 8;
+        const std::size_t pixels = rowBytes * std::size_t(l.height);
+        bytes.resize(codes + pixels);
+        // Pixels that no code sets stay index 0.
+        std::memset(bytes.data() + codes, 0, pixels);
+        const std::uint8_t *data = bytes.data();
+        TBitmap out(l.width, l.height, l.bpp, l.table, std::move(bytes), codes,
+                    static_cast<std::ptrdiff_t>(rowBytes));
+        decodeRle(l, data, out);
+        return out;
+    }
+
     // The rows copied out of `data` or decoded from it into a block of the bitmap's own.
     static TBitmap decode(const Layout &l, const std::uint8_t *data)
     {
@@ -455,6 +474,8 @@ struct BmpDecoderAccess
     // into a block of its own and the file's block is freed.
     static TBitmap adopt(const Layout &l, PixelBuffer &&bytes)
     {
+        if (l.compression == BiRle8 || l.compression == BiRle4)
+            return decodeRleAfterCodes(l, std::move(bytes));
         if (!rowsStayInPlace(l))
             return decode(l, bytes.data());
         const std::uint8_t *data = bytes.data();

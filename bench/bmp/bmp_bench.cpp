@@ -13,7 +13,7 @@
 // - 200 loads in one process: the page faults they take together;
 // - memory: how far the process's peak resident memory rises over its size before the load.
 //
-// Usage: bmp_bench [--rounds N] [--fresh N] [--filter TEXT]
+// Usage: bmp_bench [--rounds N] [--fresh N] [--filter TEXT] [--write DIR]
 #include "platform/bitmap.h"
 
 #include <QImage>
@@ -411,7 +411,7 @@ int main(int argc, char **argv)
         return child(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
 
     int rounds = 5, fresh = 15, repeats = 25;
-    std::string filter;
+    std::string filter, keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--rounds")
@@ -420,9 +420,12 @@ int main(int argc, char **argv)
             fresh = std::atoi(argv[i + 1]);
         else if (option == "--filter")
             filter = argv[i + 1];
+        else if (option == "--write")
+            keep = argv[i + 1];
     }
 
-    const std::string dir = dataDir();
+    // With --write DIR only the pictures are written there, to look at them with other tools.
+    const std::string dir = keep.empty() ? dataDir() : keep;
     std::filesystem::create_directories(dir);
     std::vector<Case> all;
     for (Case c : cases()) {
@@ -436,6 +439,8 @@ int main(int argc, char **argv)
         all.push_back(c);
     }
     auto pathOf = [&](const Case &c) { return dir + "/" + c.name + ".bmp"; };
+    if (!keep.empty())
+        return 0;
 
     std::printf("Each figure is the median over alternating rounds of separate processes.\n");
     std::printf("Ratio: Qt's time / this reader's (goal: at least 1.5 in-process, 3 for 8-bit "
