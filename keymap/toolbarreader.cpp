@@ -16,17 +16,29 @@ std::int32_t readHeightField(const std::uint8_t *data)
 }
 
 // A file too large to be a key file is refused by its size, which the parsers look at before
-// anything else; of such a file only the height field is read.
+// anything else; of such a file only the height field is read. A pipe has no size to go by: it
+// is read to its end, one byte past the largest key file at most, and a longer one is known to
+// be longer without being read to its end.
 struct FileStart
 {
     std::vector<std::uint8_t> data;
     std::uint64_t size = 0;
+    bool longer = false; // a pipe with more than MaxToolbarFileSize bytes; size is that bound + 1
 };
 
 FileStart readFileStart(const std::string &path)
 {
     platform::FileReader reader(path);
     FileStart start;
+    if (!reader.regular()) {
+        start.data.resize(MaxToolbarFileSize + 1);
+        start.data.resize(reader.read(start.data.data(), start.data.size()));
+        start.size = start.data.size();
+        start.longer = start.size > MaxToolbarFileSize;
+        if (start.longer)
+            start.data.resize(4);
+        return start;
+    }
     start.size = reader.size();
     start.data.resize(start.size > MaxToolbarFileSize ? 4 : std::size_t(start.size));
     start.data.resize(reader.read(start.data.data(), start.data.size()));
@@ -35,13 +47,14 @@ FileStart readFileStart(const std::string &path)
     return start;
 }
 
-std::string sizeText(std::uint64_t size)
+std::string sizeText(std::uint64_t size, bool longer = false)
 {
-    return std::to_string(size) + " bytes";
+    return longer ? "more than " + std::to_string(size - 1) + " bytes"
+                  : std::to_string(size) + " bytes";
 }
 
 KeyFile parseToolbar(const std::uint8_t *data, std::size_t available, std::uint64_t size,
-                     const std::string &name)
+                     const std::string &name, bool longer = false)
 {
     if (size < 4 || available < 4)
         throw FileFormatError(name + ": " + sizeText(size) + ", too short for a toolbar file");
@@ -52,7 +65,7 @@ KeyFile parseToolbar(const std::uint8_t *data, std::size_t available, std::uint6
     }
     const std::size_t expected = toolbarFileSize(height);
     if (size != expected || available != expected) {
-        throw FileFormatError(name + ": " + sizeText(size) + ", but a toolbar of "
+        throw FileFormatError(name + ": " + sizeText(size, longer) + ", but a toolbar of "
                               + std::to_string(height) + " rows has 4 + 960 * "
                               + std::to_string(height) + " = " + sizeText(expected));
     }
@@ -70,7 +83,7 @@ KeyFile parseToolbar(const std::uint8_t *data, std::size_t available, std::uint6
 }
 
 KeyFile parseKey(const std::uint8_t *data, std::size_t available, std::uint64_t size,
-                 const std::string &name)
+                 const std::string &name, bool longer = false)
 {
     if (size == MapCells && available == MapCells) {
         // 38,400 is never 4 + 960 * H, so the size alone tells a map file.
@@ -84,9 +97,9 @@ KeyFile parseKey(const std::uint8_t *data, std::size_t available, std::uint64_t 
     if (available >= 4) {
         const std::int32_t height = readHeightField(data);
         if (height >= 1 && height <= MapHeight)
-            return parseToolbar(data, available, size, name);
+            return parseToolbar(data, available, size, name, longer);
     }
-    throw FileFormatError(name + ": " + sizeText(size)
+    throw FileFormatError(name + ": " + sizeText(size, longer)
                           + ", neither a map file (38400 bytes) nor a toolbar file "
                             "(4 + 960 * H bytes for a height field H of 1 to 120)");
 }
@@ -106,13 +119,13 @@ KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::stri
 KeyFile readToolbarFile(const std::string &path)
 {
     const auto start = readFileStart(path);
-    return parseToolbar(start.data.data(), start.data.size(), start.size, path);
+    return parseToolbar(start.data.data(), start.data.size(), start.size, path, start.longer);
 }
 
 KeyFile readKeyFile(const std::string &path)
 {
     const auto start = readFileStart(path);
-    return parseKey(start.data.data(), start.data.size(), start.size, path);
+    return parseKey(start.data.data(), start.data.size(), start.size, path, start.longer);
 }
 
 } // namespace keymap

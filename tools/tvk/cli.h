@@ -48,4 +48,11 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
 // Throws UsageError unless exactly `count` plain arguments were given.
 void requireArguments(const CommandLine &line, std::size_t count);
 
+// Throws UsageError, before anything is read or written, when an output (the values of
+// `outputOptions`) names the same file as an input (the plain arguments and the values of
+// `inputOptions`) or as another output, however the names are spelled; or when "-" is read or
+// written more than once.
+void checkFiles(const CommandLine &line, const std::set<std::string> &inputOptions,
+                const std::set<std::string> &outputOptions);
+
 } // namespace tvk

@@ -34,10 +34,14 @@ const Command Commands[] = {
      "fail the command.\n"
      "\n"
      "  -m KEYS.map   the key map (default: all None)\n"
-     "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new file\n",
+     "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new file;\n"
+     "                - writes it to standard output\n"
+     "PICTURE.bmp or KEYS.map may be -, standard input.\n",
      {"-m", "-o"},
      {},
-     runBuild},
+     runBuild,
+     {"-m"},
+     {"-o"}},
     {"extract",
      "turn a toolbar file back into a picture and a map",
      "usage: tvk extract TOOLBAR.tvk [-p PICTURE.bmp] [-m KEYS.map]\n"
@@ -50,10 +54,13 @@ const Command Commands[] = {
      "\n"
      "  -p PICTURE.bmp   where to write the picture\n"
      "  -m KEYS.map      where to write the map\n"
-     "At least one of them is needed.\n",
+     "At least one of them is needed; one of them may be -, standard output. TOOLBAR.tvk\n"
+     "may be -, standard input.\n",
      {"-p", "-m"},
      {},
-     runExtract},
+     runExtract,
+     {},
+     {"-p", "-m"}},
     {"info",
      "describe a map or toolbar file and the keys it binds",
      "usage: tvk info FILE\n"
@@ -85,11 +92,13 @@ const Command Commands[] = {
      "legend of the keys beneath.\n"
      "\n"
      "  -m KEYS.map   the key map to draw over a picture (default: all None)\n"
-     "  -o OUT.png    the PNG file to write\n"
+     "  -o OUT.png    the PNG file to write (-: standard output)\n"
      "  --scale N     the zoom, a whole number from 1 to 16 (default 3)\n",
      {"-m", "-o", "--scale"},
      {},
-     runPreview},
+     runPreview,
+     {"-m"},
+     {"-o"}},
     {"check",
      "report what is likely a mistake in map or toolbar files",
      "usage: tvk check FILE...\n"

@@ -22,6 +22,10 @@ struct Command
     std::set<std::string> valueOptions;
     std::set<std::string> flagOptions;
     int (*run)(const CommandLine &line, std::ostream &out, std::ostream &err);
+    // The options that name files the command reads or writes; its plain arguments are read.
+    // No output may name an input or another output (checkFiles).
+    std::set<std::string> inputOptions = {};
+    std::set<std::string> outputOptions = {};
 };
 
 int runKeys(const CommandLine &line, std::ostream &out, std::ostream &err);

@@ -64,8 +64,6 @@ int runExtract(const CommandLine &line, std::ostream &, std::ostream &)
     const bool wantMap = line.has("-m");
     if (!wantPicture && !wantMap)
         throw UsageError("nothing to extract: give -p PICTURE.bmp, -m KEYS.map or both");
-    if (wantPicture && wantMap && line.value("-p") == line.value("-m"))
-        throw UsageError("-p and -m name the same file");
 
     const keymap::KeyFile toolbar = keymap::readToolbarFile(line.arguments[0]);
 

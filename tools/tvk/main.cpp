@@ -68,6 +68,7 @@ int run(int argc, char **argv)
             std::cout << command->help;
             return 0;
         }
+        tvk::checkFiles(line, command->inputOptions, command->outputOptions);
         // The report is collected first, so that a failing command prints no half of one.
         std::ostringstream out;
         const int status = command->run(line, out, std::cerr);
