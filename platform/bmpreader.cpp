@@ -402,32 +402,40 @@ bool rowsStayInPlace(const Layout &l)
     return rowsAsStored(l) || l.bpp == 32;
 }
 
-// Reads the whole input into one block. A regular file is one read of the size it reports; the
-// end of the data is still where a read finds nothing more, since a pipe or a device reports no
-// size and a file may grow while it is read. Anything beyond MaxFileBytes is refused.
+// Reads the whole input into one block: a regular file with one read of its size, anything else
+// (a pipe, a device, standard input), which has no size to trust, to its end. Anything beyond
+// MaxFileBytes is refused.
 PixelBuffer readInput(FileReader &reader)
 {
-    const std::uint64_t reported = reader.size();
-    if (reported > std::uint64_t(BmpLimits::MaxFileBytes))
-        throw InvalidGraphic();
-    PixelBuffer bytes(std::size_t(reported), false);
-    std::size_t have = reader.read(bytes.data(), bytes.size());
-    if (have == bytes.size()) {
-        std::uint8_t next = 0;
-        while (reader.read(&next, 1) == 1) {
-            if (have >= std::size_t(BmpLimits::MaxFileBytes))
-                throw InvalidGraphic();
-            const std::size_t grown = std::min(std::max(2 * have, have + FirstChunk),
-                                               std::size_t(BmpLimits::MaxFileBytes));
-            bytes.resize(grown);
-            bytes.data()[have++] = next;
-            have += reader.read(bytes.data() + have, grown - have);
-            if (have < grown)
-                break; // a short read is the end of the data
-        }
+    constexpr auto limit = std::size_t(BmpLimits::MaxFileBytes);
+    if (reader.regular()) {
+        const std::uint64_t size = reader.size();
+        if (size > limit)
+            throw InvalidGraphic();
+        PixelBuffer bytes(std::size_t(size), false);
+        const std::size_t have = reader.read(bytes.data(), bytes.size());
+        if (have < bytes.size())
+            bytes.resize(have); // the file shrank since its size was taken
+        return bytes;
     }
-    if (have < bytes.size())
-        bytes.resize(have);
+    PixelBuffer bytes;
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > limit)
+                throw InvalidGraphic();
+            // One byte beyond the limit tells a longer input from one of just that size.
+            bytes.resize(std::min(std::max(2 * have, have + FirstChunk), limit + 1));
+        }
+        const std::size_t want = bytes.size() - have;
+        const std::size_t got = reader.read(bytes.data() + have, want);
+        have += got;
+        if (got < want)
+            break; // the end of the input
+    }
+    if (have > limit)
+        throw InvalidGraphic();
+    bytes.resize(have);
     return bytes;
 }
 

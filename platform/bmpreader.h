@@ -55,9 +55,10 @@ TBitmap decodeBmp(const std::uint8_t *data, std::size_t size);
 // as stored.
 TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes);
 
-// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. The input is
-// read to its end into one block (one read of its size for a regular file), up to MaxFileBytes;
-// a pipe or a device is read to its end the same way, whatever size it reports.
+// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. The input goes
+// into one block: a regular file with one read of its size, a pipe, a device or standard input
+// to its end, as none of them has a size to trust. Either is refused as InvalidGraphic beyond
+// MaxFileBytes.
 TBitmap readBmpFile(const std::string &path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "bmpbytes.h"
 
 #include "platform/bitmap.h"
+#include "platform/bmpreader.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,17 @@ TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
         EXPECT_EQ(file, kept); // NOLINT(bugprone-use-after-move): not taken on failure
         EXPECT_EQ(b, before);
     }
+}
+
+// A file longer than the reader ever takes is refused before anything is read or allocated.
+TEST(RowLayout, AFileBeyondTheInputLimitIsNotValid)
+{
+    const Bytes head = pattern(2, 2, 8).SaveToMemory();
+    const std::string path = writeFile("too-long.bmp", head);
+    std::filesystem::resize_file(path, std::uintmax_t(platform::BmpLimits::MaxFileBytes) + 1);
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromFile(path), platform::InvalidGraphic);
+    std::filesystem::remove(path);
 }
 
 // A picture that comes through a pipe or a named pipe is read to its end: such inputs report no

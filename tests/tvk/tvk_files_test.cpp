@@ -65,9 +65,9 @@ protected:
         keymap::KeyMapCells cells {};
         cells[7] = 0x85;
         writeFile(file("keys.map"), std::string(cells.begin(), cells.end()));
-        ASSERT_EQ(run({"build", file("pic.bmp"), "-m", file("keys.map"), "-o", file("tb.tvk")})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            run({"build", file("pic.bmp"), "-m", file("keys.map"), "-o", file("tb.tvk")}).status,
+            0);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -154,16 +154,16 @@ TEST_F(TvkFiles, ArgumentsThatNameTheSameFileAreRefusedAndNothingChanges)
         {"build over its picture", {"build", "@pic.bmp", "-o", "%"}, "pic.bmp"},
         {"extract over its toolbar (-p)", {"extract", "@tb.tvk", "-p", "%"}, "tb.tvk"},
         {"extract over its toolbar (-m)", {"extract", "@tb.tvk", "-m", "%"}, "tb.tvk"},
-        {"extract, both outputs one file", {"extract", "@tb.tvk", "-p", "@out.bmp", "-m", "%"},
+        {"extract, both outputs one file",
+         {"extract", "@tb.tvk", "-p", "@out.bmp", "-m", "%"},
          "out.bmp"},
         {"preview over its picture", {"preview", "@pic.bmp", "-o", "%"}, "pic.bmp"},
-        {"preview over its map", {"preview", "@pic.bmp", "-m", "@keys.map", "-o", "%"},
-         "keys.map"},
+        {"preview over its map", {"preview", "@pic.bmp", "-m", "@keys.map", "-o", "%"}, "keys.map"},
         {"preview over its toolbar", {"preview", "@tb.tvk", "-o", "%"}, "tb.tvk"},
     };
     for (const AliasCase &c : cases) {
-        for (const Alias alias : {Alias::SameText, Alias::DotSlash, Alias::SymbolicLink,
-                                  Alias::HardLink}) {
+        for (const Alias alias :
+             {Alias::SameText, Alias::DotSlash, Alias::SymbolicLink, Alias::HardLink}) {
             SCOPED_TRACE(std::string(c.name) + ", alias form " + std::to_string(int(alias)));
             fs::remove(dir / "alias");
             fs::remove(dir / "out.bmp");
