@@ -110,6 +110,11 @@ TBitmap::PixelBuffer::PixelBuffer(std::size_t size, bool zeroed)
 
 void TBitmap::PixelBuffer::resize(std::size_t size)
 {
+    if (!m_block && !m_vector.empty()) {
+        m_vector.resize(size);
+        m_size = size;
+        return;
+    }
     if (!m_block) {
         *this = PixelBuffer(size, false);
         return;

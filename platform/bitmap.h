@@ -127,8 +127,9 @@ public:
             return m_block ? m_block.get() : const_cast<std::uint8_t *>(m_vector.data());
         }
         std::size_t size() const { return m_size; }
-        // Grows or shrinks a block of its own, keeping its first bytes; throws std::bad_alloc
-        // and keeps the block as it was when the allocator refuses.
+        // Grows or shrinks the bytes, keeping the first ones; throws std::bad_alloc and keeps
+        // them as they were when the allocator refuses. The bytes may move: only for a buffer
+        // that no bitmap holds yet.
         void resize(std::size_t size);
 
     private:

@@ -165,6 +165,20 @@ TEST(RowLayout, DecodedFormatsHandOverTheirBytesAsWell)
     EXPECT_EQ(b.RowStride(), 6);
 }
 
+// Run-length rows go into the handed-over bytes, after the codes.
+TEST(RowLayout, RunLengthRowsFollowTheirCodes)
+{
+    const Bytes file = bmpFile(4, 2, 8, 1, table({0, 1, 2}), {4, 1, 0, 0, 2, 2, 0, 1});
+    TBitmap copied;
+    copied.LoadFromMemory(file.data(), file.size());
+    platform::TBitmap::PixelBuffer bytes {Bytes(file)};
+    const TBitmap handedOver = platform::decodeBmp(std::move(bytes));
+    EXPECT_EQ(handedOver, copied);
+    EXPECT_EQ(handedOver.PixelIndex(0, 1), 1u);
+    EXPECT_EQ(handedOver.PixelIndex(1, 0), 2u);
+    EXPECT_EQ(handedOver.PixelIndex(3, 0), 0u);
+}
+
 TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
 {
     TBitmap b(1, 1, 24);
