@@ -93,6 +93,7 @@ private:
 struct Sample
 {
     double firstFrameMs;
+    double cpuMs; // user and system time of the process, which other load disturbs less
     double peakMiB;
 };
 
@@ -119,7 +120,10 @@ std::optional<Sample> runOnce(const std::vector<std::string> &argv, const std::s
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
         || WEXITSTATUS(status) != 0 || text.empty())
         return std::nullopt;
-    return Sample {double(std::atoll(text.c_str()) - start) / 1e6, double(usage.ru_maxrss) / 1024};
+    const auto ms
+        = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return Sample {double(std::atoll(text.c_str()) - start) / 1e6,
+                   ms(usage.ru_utime) + ms(usage.ru_stime), double(usage.ru_maxrss) / 1024};
 }
 
 double median(std::vector<double> v)
@@ -159,11 +163,11 @@ int main(int argc, char **argv)
     {
         const char *name;
         std::vector<std::string> argv;
-        std::vector<double> ms, mib;
+        std::vector<double> ms, cpu, mib;
     };
-    Program programs[] = {{"editor", {editor}, {}, {}},
-                          {"one-label window", {BARE_FIRST_PAINT, "--text"}, {}, {}},
-                          {"bare window", {BARE_FIRST_PAINT}, {}, {}}};
+    Program programs[] = {{"editor", {editor}, {}, {}, {}},
+                          {"one-label window", {BARE_FIRST_PAINT, "--text"}, {}, {}, {}},
+                          {"bare window", {BARE_FIRST_PAINT}, {}, {}, {}}};
     // One round unmeasured, so that every program starts from a warm page cache.
     for (Program &p : programs)
         runOnce(p.argv, display.name());
@@ -176,19 +180,23 @@ int main(int argc, char **argv)
                 return 1;
             }
             p.ms.push_back(s->firstFrameMs);
+            p.cpu.push_back(s->cpuMs);
             p.mib.push_back(s->peakMiB);
         }
 
     std::printf("Process start to first frame flushed, under Xvfb (xcb), medians of %d "
                 "alternating rounds\n",
                 rounds);
-    std::printf("%-18s %12s %12s %16s %16s\n", "program", "first frame", "peak memory",
-                "time / label", "memory / label");
-    const double labelMs = median(programs[1].ms), labelMiB = median(programs[1].mib);
+    std::printf("%-18s %12s %12s %12s %14s %14s %14s\n", "program", "first frame", "cpu time",
+                "peak memory", "time / label", "cpu / label", "memory / label");
+    const double labelMs = median(programs[1].ms), labelCpu = median(programs[1].cpu),
+                 labelMiB = median(programs[1].mib);
     for (const Program &p : programs)
-        std::printf("%-18s %9.2f ms %8.1f MiB %16.2f %16.2f\n", p.name, median(p.ms), median(p.mib),
-                    median(p.ms) / labelMs, median(p.mib) / labelMiB);
-    std::printf("Goal: the editor at most 1.15 times the one-label window in both.\n");
+        std::printf("%-18s %9.2f ms %9.2f ms %8.1f MiB %14.2f %14.2f %14.2f\n", p.name,
+                    median(p.ms), median(p.cpu), median(p.mib), median(p.ms) / labelMs,
+                    median(p.cpu) / labelCpu, median(p.mib) / labelMiB);
+    std::printf("Goal: the editor at most 1.15 times the one-label window to the first frame and "
+                "in peak memory.\n");
     ::rmdir(runtime);
     return 0;
 }
