@@ -249,26 +249,13 @@ Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
 }
 
 // Blue, green and red of each 32-bit pixel, the fourth byte dropped. `out` may be `in` itself:
-// each group of four pixels is read before its twelve bytes are written, and the written bytes
-// never reach a pixel not yet read.
+// the bytes written for a pixel never reach a pixel not yet read.
 void narrowPlain32(const std::uint8_t *in, std::uint8_t *out, std::size_t width)
 {
-    std::size_t x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; x + 4 <= width; x += 4, in += 16, out += 12) {
-            std::uint32_t p[4];
-            std::memcpy(p, in, sizeof p);
-            const std::uint32_t q[3]
-                = {(p[0] & 0xFFFFFFu) | (p[1] << 24), ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
-                   ((p[2] >> 16) & 0xFFu) | (p[3] << 8)};
-            std::memcpy(out, q, sizeof q);
-        }
-    }
-    for (; x < width; ++x, in += 4, out += 3) {
-        const std::uint8_t b = in[0], g = in[1], r = in[2];
-        out[0] = b;
-        out[1] = g;
-        out[2] = r;
+    for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
     }
 }
 
