@@ -1,9 +1,12 @@
 # Thin wrapper over CMake. `make run` builds and starts the editor, `make test` runs every test.
+# `make test-windows` builds the core, tvk and their tests for Windows and runs them under Wine.
 BUILD_DIR ?= build
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_CMAKE_ARGS ?=
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz format format-check install clean
+.PHONY: all deps configure build run test test-windows bench fuzz format format-check install clean
 
 all: build
 
@@ -22,6 +25,10 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+test-windows:
+	@scripts/install-deps --windows
+	@CMAKE_ARGS="$(WINDOWS_CMAKE_ARGS)" scripts/test-windows $(WINDOWS_BUILD_DIR) $(JOBS)
+
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
 
@@ -38,4 +45,4 @@ install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)

@@ -1,6 +1,5 @@
 #include "tform1.h"
 
-#include "controls/arrowartwork.h"
 #include "keymap/keytable.h"
 #include "platform/bitmap.h"
 #include "platform/convert.h"
@@ -14,6 +13,13 @@ keymap::ToolbarPixelBuffer ToolbarPixels {};
 bool DragActive = false;
 std::int32_t DragStartX = 0;
 std::int32_t DragStartY = 0;
+
+// Form1.ui names the arrow buttons' artwork by its place in the resource :/arrows/, which this
+// library holds; registering it here keeps it linked into every program that uses the window.
+static void initArrowResources()
+{
+    Q_INIT_RESOURCE(arrows);
+}
 
 namespace {
 
@@ -45,21 +51,9 @@ TForm1::TForm1(QWidget *parent)
     // missing family through the system's slower fallback search.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    initArrowResources();
     setupUi(this);
     applyLook();
-
-    dressArrowButton(*SBtnUp, ArrowDirection::Up);
-    dressArrowButton(*FBtnUp, ArrowDirection::Up);
-    dressArrowButton(*SzBtnUp, ArrowDirection::Up);
-    dressArrowButton(*SBtnDown, ArrowDirection::Down);
-    dressArrowButton(*FbtnDown, ArrowDirection::Down);
-    dressArrowButton(*SzBtnDown, ArrowDirection::Down);
-    dressArrowButton(*SBtnLeft, ArrowDirection::Left);
-    dressArrowButton(*FBtnleft, ArrowDirection::Left);
-    dressArrowButton(*SzBtnLeft, ArrowDirection::Left);
-    dressArrowButton(*SBtnRight, ArrowDirection::Right);
-    dressArrowButton(*FBtnRight, ArrowDirection::Right);
-    dressArrowButton(*SzBtnRight, ArrowDirection::Right);
 
     // The texts "14" are in place before the edits are bound, so no change runs at start.
     bindEvents();
@@ -124,7 +118,7 @@ void TForm1::bindEvents()
 
     const auto click = [&](TKestGraphicButton *button, void (TForm1::*handler)(QObject *)) {
         app.bind(button, &TKestGraphicButton::OnClick, this,
-                 [this, button, handler] { (this->*handler)(button); });
+                 [this, handler](QObject *sender) { (this->*handler)(sender); });
     };
     click(SBtnUp, &TForm1::SBtnUpClick);
     click(SBtnDown, &TForm1::SBtnDownClick);

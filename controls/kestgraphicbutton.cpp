@@ -3,10 +3,14 @@
 #include "platform/errors.h"
 #include "ui/bitmapimage.h"
 
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QWindow>
+
+#include <exception>
 
 namespace {
 
@@ -28,17 +32,44 @@ TKestGraphicButton::TKestGraphicButton(QWidget *parent)
 
 TKestGraphicButton::~TKestGraphicButton() = default;
 
-void TKestGraphicButton::setImage(platform::TBitmap &target, const platform::TBitmap *value)
+void TKestGraphicButton::setImage(platform::TBitmap &target, QString &source,
+                                  const platform::TBitmap *value)
 {
     target = value ? *value : platform::TBitmap();
+    source.clear();
     if (value)
         resize(value->Width(), value->Height());
+    update();
+}
+
+void TKestGraphicButton::loadStored(platform::TBitmap &target, QString &source, const QString &path)
+{
+    source = path;
+    target = platform::TBitmap();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    bool loaded = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        try {
+            target.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
+                                  std::size_t(data.size()));
+            loaded = true;
+        } catch (const std::exception &) {
+            target = platform::TBitmap();
+        }
+    }
+    if (!loaded)
+        qWarning("%s %s: cannot read the bitmap %s", metaObject()->className(),
+                 qPrintable(objectName()), qPrintable(path));
     update();
 }
 
 void TKestGraphicButton::SetButtonMask(const platform::TBitmap *value)
 {
     m_mask = value ? *value : platform::TBitmap();
+    m_maskSource.clear();
     if (!value) {
         if (!parentWidget())
             throw platform::NoParentWindow(objectName().toStdString());
@@ -124,6 +155,8 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
         }
         m_onScreen = Face::Up;
     }
+    // The control's colour, which it takes from its parent, wherever no image covers it.
+    painter.fillRect(rect(), palette().window());
     const platform::TBitmap &image = faceBitmap(m_onScreen);
     if (!image.Empty())
         painter.drawImage(0, 0, ui::toQImage(image));
@@ -138,7 +171,10 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
     }
 }
 
-void TKestGraphicButton::MouseEntered()
+// A handler bound to any of the button's events may destroy the button. Every emit is
+// therefore the last use of the button unless a guard shows it is still there.
+
+bool TKestGraphicButton::MouseEntered()
 {
     m_mouseInside = true;
     if (!m_pressed)
@@ -147,52 +183,72 @@ void TKestGraphicButton::MouseEntered()
         drawNow(Face::Down);
     else if (!m_mouseOver.Empty())
         drawNow(Face::MouseOver);
-    emit OnMouseEnter();
+    const QPointer<TKestGraphicButton> alive(this);
+    emit OnMouseEnter(this);
+    return alive;
 }
 
-void TKestGraphicButton::MouseLeft()
+bool TKestGraphicButton::MouseLeft()
 {
     m_mouseInside = false;
     drawNow(Face::Up);
-    emit OnMouseLeave();
+    const QPointer<TKestGraphicButton> alive(this);
+    emit OnMouseLeave(this);
+    return alive;
 }
 
-void TKestGraphicButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
+bool TKestGraphicButton::MouseDown(const QMouseEvent &event)
 {
     m_pressed = true;
     drawNow(Face::Down);
     if (m_sysCommand == scMove)
-        sendMoveCommand();
-    emit OnMouseDown(button, shift, pos.x(), pos.y());
+        sendMoveCommand(event.globalPosition().toPoint());
+    const QPoint pos = event.position().toPoint();
+    const QPointer<TKestGraphicButton> alive(this);
+    emit OnMouseDown(this, event.button(), ui::shiftStateOf(event), pos.x(), pos.y());
+    return alive;
 }
 
-void TKestGraphicButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
+bool TKestGraphicButton::MouseUp(const QMouseEvent &event)
 {
     m_pressed = false;
     drawNow(m_mouseInside && !m_mouseOver.Empty() ? Face::MouseOver : Face::Up);
-    emit OnMouseUp(button, shift, pos.x(), pos.y());
+    const QPoint pos = event.position().toPoint();
+    const QPointer<TKestGraphicButton> alive(this);
+    emit OnMouseUp(this, event.button(), ui::shiftStateOf(event), pos.x(), pos.y());
+    return alive;
 }
 
-void TKestGraphicButton::Click()
+bool TKestGraphicButton::Click()
 {
+    const QPointer<TKestGraphicButton> alive(this);
     if (QWidget *parent = parentWidget()) {
         if (m_sysCommand == scMinimize)
             parent->window()->showMinimized();
         else if (m_sysCommand == scClose)
             parent->window()->close();
     }
-    emit OnClick();
+    if (!alive)
+        return false;
+    emit OnClick(this);
+    return alive;
 }
 
 // The window system moves the parent window with the pointer, as when its caption is dragged.
-// The rest of this press belongs to that move: the button lets the mouse go and ignores the
-// moves and the release that may still reach it, so a drag handle never clicks.
-void TKestGraphicButton::sendMoveCommand()
+// The rest of this press belongs to that move: the button ignores the moves and the release
+// that may still reach it, so a drag handle never clicks. Where the window system offers no
+// such move (no window manager, say), the button moves the window itself, keeping the pointer
+// where it took hold of the window, until the release.
+void TKestGraphicButton::sendMoveCommand(QPoint globalPos)
 {
-    m_pressSwallowed = true;
+    m_move = Move::System;
     if (QWidget *parent = parentWidget()) {
-        if (QWindow *handle = parent->window()->windowHandle())
-            handle->startSystemMove();
+        QWidget *window = parent->window();
+        QWindow *handle = window->windowHandle();
+        if (!handle || !handle->startSystemMove()) {
+            m_move = Move::Own;
+            m_moveOffset = globalPos - window->pos();
+        }
     }
     m_pressed = false;
     drawNow(m_mouseOver.Empty() ? Face::Up : Face::MouseOver);
@@ -200,11 +256,14 @@ void TKestGraphicButton::sendMoveCommand()
 
 // Mouse routing. Qt grabs the mouse for the widget under the first press of any button until
 // every button is up, and holds enter and leave back while it does. The button behaves as a
-// control that captures the mouse for the left button only:
+// control that captures the mouse for a left press on it only:
 // - enter and leave follow the pointer across the button's shape also while a button is held
 //   (worked out from the moves the grab brings);
-// - while only the right or middle button is held, moves and releases outside the shape are
-//   not the button's: they raise nothing, so such a release leaves the button pressed;
+// - a press that reaches the button outside its shape came through the grab of a button held
+//   on it; unless a left press on the button holds the mouse, that press and its release are
+//   not the button's: a left press elsewhere never clicks it;
+// - while no left press of its own is held, moves and releases outside the shape are not the
+//   button's: they raise nothing, so such a release leaves the button pressed;
 // - a left release clicks when it lands inside the button's rectangle, shape or not;
 // - the second press of a double click raises OnDblClick before the press, and its release
 //   does not click.
@@ -214,66 +273,94 @@ void TKestGraphicButton::sendMoveCommand()
 bool TKestGraphicButton::pressBelongsToMove(const QMouseEvent *event)
 {
     if (event->buttons() == event->button())
-        m_pressSwallowed = false;
-    return m_pressSwallowed;
+        m_move = Move::None;
+    return m_move != Move::None;
+}
+
+void TKestGraphicButton::press(QMouseEvent *event)
+{
+    if (pressBelongsToMove(event))
+        return;
+    if (!m_leftCaptured && !insideShape(event->position().toPoint()))
+        return;
+    if (event->button() == Qt::LeftButton) {
+        m_leftCaptured = true;
+        m_leftReleaseClicks = event->type() != QEvent::MouseButtonDblClick;
+        if (!m_leftReleaseClicks) {
+            const QPointer<TKestGraphicButton> alive(this);
+            emit OnDblClick(this);
+            if (!alive)
+                return;
+        }
+    }
+    MouseDown(*event);
 }
 
 void TKestGraphicButton::mousePressEvent(QMouseEvent *event)
 {
-    if (pressBelongsToMove(event))
-        return;
-    if (event->button() == Qt::LeftButton)
-        m_leftReleaseClicks = true;
-    MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    press(event);
 }
 
 void TKestGraphicButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (pressBelongsToMove(event))
-        return;
-    if (event->button() == Qt::LeftButton) {
-        m_leftReleaseClicks = false;
-        emit OnDblClick();
-    }
-    MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    press(event);
 }
 
 void TKestGraphicButton::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressSwallowed)
+    // A release that never reached the button (taken by the window system, a popup or a
+    // dialog) ends what its press started.
+    if (event->buttons() == Qt::NoButton) {
+        m_move = Move::None;
+        m_leftCaptured = false;
+    }
+    if (m_move == Move::Own) {
+        if (QWidget *parent = parentWidget())
+            parent->window()->move(event->globalPosition().toPoint() - m_moveOffset);
+        return;
+    }
+    if (m_move == Move::System)
         return;
     const QPoint pos = event->position().toPoint();
     const bool inside = insideShape(pos);
-    if (inside != m_mouseInside) {
-        if (inside)
-            MouseEntered();
-        else
-            MouseLeft();
-    }
-    const bool captured = event->buttons() & Qt::LeftButton;
-    if (captured || inside)
-        emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
+    if (inside != m_mouseInside && !(inside ? MouseEntered() : MouseLeft()))
+        return;
+    if (m_leftCaptured || inside)
+        emit OnMouseMove(this, ui::shiftStateOf(*event), pos.x(), pos.y());
 }
 
 void TKestGraphicButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool lastButton = event->buttons() == Qt::NoButton;
-    if (m_pressSwallowed) {
-        if (lastButton)
-            m_pressSwallowed = false;
+    if (m_move != Move::None) {
+        if (event->buttons() == Qt::NoButton)
+            m_move = Move::None;
         return;
     }
     const QPoint pos = event->position().toPoint();
     const Qt::MouseButton button = event->button();
     if (button == Qt::LeftButton) {
-        const bool clicks = m_leftReleaseClicks;
-        m_leftReleaseClicks = true;
-        if (clicks && rect().contains(pos))
-            Click();
-        MouseUp(button, event->modifiers(), pos);
-    } else if ((event->buttons() & Qt::LeftButton) || insideShape(pos)) {
-        MouseUp(button, event->modifiers(), pos);
+        if (!m_leftCaptured)
+            return;
+        m_leftCaptured = false;
+        if (m_leftReleaseClicks && rect().contains(pos) && !Click())
+            return;
+        MouseUp(*event);
+    } else if (m_leftCaptured || insideShape(pos)) {
+        if (!MouseUp(*event))
+            return;
+        if (button == Qt::RightButton && m_popupMenu)
+            m_popupMenu->popup(event->globalPosition().toPoint());
     }
+}
+
+// The popup menu follows the right button's release on the button (above), whatever the
+// platform's moment for context menus is.
+void TKestGraphicButton::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse && m_popupMenu)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TKestGraphicButton::enterEvent(QEnterEvent *)

@@ -2,7 +2,11 @@
 
 #include "controls/maskregion.h"
 #include "platform/bitmap.h"
+#include "ui/shiftstate.h"
 
+#include <QMenu>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -11,16 +15,25 @@ class QMouseEvent;
 
 // A push button drawn wholly from bitmaps: an up image, a down image while a mouse button is
 // held on it and a mouse-over image while the pointer is over it, each at the top-left corner
-// at its own size. A one-bit mask gives it its shape: outside the shape it is neither drawn nor
-// clickable. It can also act as its window's minimise or close button, or as a drag handle
-// that moves the window.
+// at its own size, on the parent's colour. A one-bit mask gives it its shape: outside the shape
+// it is neither drawn nor clickable. It can also act as its window's minimise or close button,
+// or as a drag handle that moves the window.
 //
-// The bitmap properties hand out the owned bitmaps themselves; writing into one goes past the
-// setters (no resize, no new region). A form that dresses its buttons this way gets the region
-// built from whatever mask the button holds at its first paint.
+// A form's description names the four bitmaps by where they are stored (the ButtonUp,
+// ButtonDown, ButtonMouseOver and ButtonMask properties, a resource path such as
+// ":/arrows/arrow-up.bmp"). Reading the description loads each file straight into the owned
+// bitmap, as it is stored, a one-bit mask staying one-bit: the setters are not used, so the
+// button keeps the box it was placed with and builds its shape from the mask at its first
+// paint. The bitmap accessors hand out the owned bitmaps themselves; writing into one goes past
+// the setters in the same way.
 class TKestGraphicButton : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QMenu *PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(QString ButtonUp READ ButtonUpSource WRITE LoadButtonUp)
+    Q_PROPERTY(QString ButtonDown READ ButtonDownSource WRITE LoadButtonDown)
+    Q_PROPERTY(QString ButtonMouseOver READ ButtonMouseOverSource WRITE LoadButtonMouseOver)
+    Q_PROPERTY(QString ButtonMask READ ButtonMaskSource WRITE LoadButtonMask)
     Q_PROPERTY(TSysCommand SysCommand READ SysCommand WRITE SetSysCommand)
     Q_PROPERTY(bool Designing READ Designing WRITE SetDesigning DESIGNABLE false STORED false)
 
@@ -43,9 +56,12 @@ public:
 
     // Image setters: copy the bitmap in (null empties the image and keeps the size), size the
     // control to a non-null bitmap, even to 0 x 0 for an empty one, and repaint.
-    void SetButtonUp(const platform::TBitmap *value) { setImage(m_up, value); }
-    void SetButtonDown(const platform::TBitmap *value) { setImage(m_down, value); }
-    void SetButtonMouseOver(const platform::TBitmap *value) { setImage(m_mouseOver, value); }
+    void SetButtonUp(const platform::TBitmap *value) { setImage(m_up, m_upSource, value); }
+    void SetButtonDown(const platform::TBitmap *value) { setImage(m_down, m_downSource, value); }
+    void SetButtonMouseOver(const platform::TBitmap *value)
+    {
+        setImage(m_mouseOver, m_mouseOverSource, value);
+    }
     // Mask setter: null takes the shape away; a one-bit bitmap sizes the control and becomes
     // its shape; anything else (another pixel format, an empty bitmap) leaves the mask empty
     // and the size and shape as they were. Setting or taking away the shape needs the parent
@@ -53,8 +69,31 @@ public:
     // platform::NoParentWindow, after copying (and, for a one-bit mask, resizing).
     void SetButtonMask(const platform::TBitmap *value);
 
+    // The stored bitmaps as a form's description names them: a file or resource path read into
+    // the owned bitmap as it stands, with no resize and no new shape (a shape waits for the
+    // first paint, later ones for the mask setter). An empty path empties the bitmap; a file that
+    // cannot be read as a bitmap leaves it empty and is reported as a Qt warning (a form being read
+    // has no one to raise to). The setters above give a bitmap that no longer comes from a file:
+    // its source reads empty.
+    void LoadButtonUp(const QString &source) { loadStored(m_up, m_upSource, source); }
+    void LoadButtonDown(const QString &source) { loadStored(m_down, m_downSource, source); }
+    void LoadButtonMouseOver(const QString &source)
+    {
+        loadStored(m_mouseOver, m_mouseOverSource, source);
+    }
+    void LoadButtonMask(const QString &source) { loadStored(m_mask, m_maskSource, source); }
+    const QString &ButtonUpSource() const { return m_upSource; }
+    const QString &ButtonDownSource() const { return m_downSource; }
+    const QString &ButtonMouseOverSource() const { return m_mouseOverSource; }
+    const QString &ButtonMaskSource() const { return m_maskSource; }
+
     TSysCommand SysCommand() const { return m_sysCommand; }
     void SetSysCommand(TSysCommand command) { m_sysCommand = command; }
+
+    // Shown where a right-button release on the button leaves the pointer; the button does not
+    // own it.
+    QMenu *PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(QMenu *menu) { m_popupMenu = menu; }
 
     // Sets the window's shape from the mask, or takes the shape away when the mask is empty or
     // not one-bit. Throws platform::NoParentWindow (with the object name) when the control has
@@ -71,13 +110,15 @@ public:
     bool Designing() const { return m_designing; }
 
 signals:
-    void OnClick();
-    void OnDblClick();
-    void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseEnter();
-    void OnMouseLeave();
+    // Every event names the button that raised it; the mouse events also give the buttons
+    // held, the modifiers and the double-click mark, and the position in the button's pixels.
+    void OnClick(QObject *sender);
+    void OnDblClick(QObject *sender);
+    void OnMouseDown(QObject *sender, Qt::MouseButton button, ui::ShiftState shift, int x, int y);
+    void OnMouseMove(QObject *sender, ui::ShiftState shift, int x, int y);
+    void OnMouseUp(QObject *sender, Qt::MouseButton button, ui::ShiftState shift, int x, int y);
+    void OnMouseEnter(QObject *sender);
+    void OnMouseLeave(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,20 +128,28 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     enum class Face { Up, Down, MouseOver };
+    // Who the rest of a press with the move command belongs to.
+    enum class Move { None, System, Own };
 
-    void setImage(platform::TBitmap &target, const platform::TBitmap *value);
+    void setImage(platform::TBitmap &target, QString &source, const platform::TBitmap *value);
+    void loadStored(platform::TBitmap &target, QString &source, const QString &path);
     void applyRegion();
     bool insideShape(QPoint pos) const;
 
-    void Click();
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
-    void MouseEntered();
-    void MouseLeft();
-    void sendMoveCommand();
+    // Each returns false when a handler it ran destroyed the button: the caller then stops
+    // at once and touches nothing of it.
+    bool Click();
+    bool MouseDown(const QMouseEvent &event);
+    bool MouseUp(const QMouseEvent &event);
+    bool MouseEntered();
+    bool MouseLeft();
+
+    void press(QMouseEvent *event);
+    void sendMoveCommand(QPoint globalPos);
     bool pressBelongsToMove(const QMouseEvent *event);
 
     const platform::TBitmap &faceBitmap(Face face) const;
@@ -115,12 +164,19 @@ private:
     bool m_mouseInside = false;
     TSysCommand m_sysCommand = scNone;
     bool m_designing = false;
+    QPointer<QMenu> m_popupMenu;
+    QString m_upSource;
+    QString m_downSource;
+    QString m_mouseOverSource;
+    QString m_maskSource;
 
     // What is on screen, and whether the paint under way is one of ours (a mouse handler
     // drawing at once) rather than the system asking for the control's normal look.
     Face m_onScreen = Face::Up;
     bool m_drawingNow = false;
     // Mouse routing that Qt does differently (see the .cpp).
+    bool m_leftCaptured = false;
     bool m_leftReleaseClicks = true;
-    bool m_pressSwallowed = false;
+    Move m_move = Move::None;
+    QPoint m_moveOffset; // the pointer's place relative to the moved window's, at the press
 };

@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         toolbar = true;
         if (file.kind != keymap::KeyFileKind::Toolbar || file.rows < 1 || file.rows > 120)
             std::abort();
-    } catch (const keymap::FileFormatError &) {
-    }
+    } catch (const keymap::FileFormatError &) { }
     try {
         const keymap::KeyFile file = keymap::parseKeyFile(data, size, "fuzz");
         if ((file.kind == keymap::KeyFileKind::Toolbar) != toolbar)

@@ -2,7 +2,12 @@
 
 #include "application.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeView>
 
 namespace ui {
 
@@ -30,18 +35,39 @@ std::optional<QString> QtFileDialogRunner::run(const FileDialogRequest &request)
 {
     QFileDialog dialog(request.parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
-                                                              : QFileDialog::AcceptSave);
-    // Any name is accepted, also in an open dialog: the handler's own open reports a missing
-    // file or folder.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    const bool open = request.kind == FileDialogKind::Open;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Unless told otherwise, any name is accepted, also in an open dialog: the handler's own
+    // open reports a missing file or folder.
+    dialog.setFileMode(open && request.fileMustExist ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty())
+    if (!request.fileName.isEmpty()) {
         dialog.selectFile(request.fileName);
+        // Qt offers a name in a missing folder relative to the folder it shows instead, cut
+        // short by that folder's path; the name is then not the one remembered.
+        if (!QFileInfo(request.fileName).absoluteDir().exists()) {
+            if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(request.fileName);
+        }
+    }
+    // The detail view's size, type and date columns take the width of what they show, and the
+    // dialog opens wide enough for them beside a name column of Qt's width.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(dialog.sizeHint().expandedTo(
+        QSize(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.height() * 30)));
+    dialog.setSizeGripEnabled(request.resizable);
+    if (!request.resizable)
+        dialog.setFixedSize(dialog.size());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -65,6 +91,9 @@ bool FileDialog::Execute()
     request.filter = m_filter;
     request.defaultSuffix = m_defaultExt;
     request.fileName = m_fileName;
+    request.overwritePrompt = m_options.testFlag(ofOverwritePrompt);
+    request.fileMustExist = m_options.testFlag(ofFileMustExist);
+    request.resizable = m_options.testFlag(ofEnableSizing);
     request.parent = parentWidget() ? parentWidget()->window() : nullptr;
     const std::optional<QString> chosen = Application::instance().fileDialogRunner().run(request);
     if (!chosen)

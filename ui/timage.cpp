@@ -41,5 +41,5 @@ void TImage::paintEvent(QPaintEvent *event)
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseMove(this, {event->modifiers(), event->buttons()}, p.x(), p.y());
+    emit OnMouseMove(this, ui::shiftStateOf(*event), p.x(), p.y());
 }

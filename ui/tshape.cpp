@@ -122,7 +122,7 @@ bool TShape::event(QEvent *event)
 {
     // A geometry set from outside (a form's description, a designer) becomes the bounds.
     if (!m_placing && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && isVisible()) {
+        && !isHidden()) {
         const QRect g = geometry();
         const Span xs = visibleSpan(m_left, m_width);
         const Span ys = visibleSpan(m_top, m_height);
@@ -191,19 +191,17 @@ void TShape::paintEvent(QPaintEvent *event)
 void TShape::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseDown(this, event->button(), {event->modifiers(), event->buttons()}, shapeX(p.x()),
-                     shapeY(p.y()));
+    emit OnMouseDown(this, event->button(), ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }
 
 void TShape::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseMove(this, {event->modifiers(), event->buttons()}, shapeX(p.x()), shapeY(p.y()));
+    emit OnMouseMove(this, ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }
 
 void TShape::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    emit OnMouseUp(this, event->button(), {event->modifiers(), event->buttons()}, shapeX(p.x()),
-                   shapeY(p.y()));
+    emit OnMouseUp(this, event->button(), ui::shiftStateOf(*event), shapeX(p.x()), shapeY(p.y()));
 }

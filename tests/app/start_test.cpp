@@ -42,7 +42,7 @@ const std::vector<ControlRow> &controlTable()
         {"Edit2", "QLineEdit", {81, 194, 23, 21}, "14"},
         {"StaticText1", "QLabel", {34, 202, 9, 11}, "x"},
         {"StaticText2", "QLabel", {71, 200, 9, 14}, "y"},
-        {"KeyList", "QListWidget", {333, 8, 296, 247}, nullptr},
+        {"KeyList", "TListBox", {333, 8, 296, 247}, nullptr},
         {"KeyHint", "QLabel", {2, 264, 323, 17}, "None"},
         {"Button1", "QPushButton", {7, 230, 75, 25}, "Load Bitmap"},
         {"Button2", "QPushButton", {82, 230, 60, 25}, "Save Map"},
@@ -78,6 +78,9 @@ TEST_F(FormTest, WindowIsFixedAtItsClientSizeWithoutMaximise)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
+    // Task bars that label a window by its icon name show the application's title.
+    EXPECT_EQ(form->windowIconText(), ui::Application::instance().title());
+    EXPECT_EQ(form->windowIconText(), "Tovrik Toolbar Editor");
 }
 
 TEST_F(FormTest, HoldsEveryControlInCreationOrderDirectlyOnTheWindow)

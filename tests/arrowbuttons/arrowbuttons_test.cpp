@@ -110,6 +110,39 @@ protected:
     PressWatcher watcher;
 };
 
+// The window's description gives every arrow button its artwork, as stored: the images of its
+// direction, no mouse-over image, the one-bit diamond mask, no window command. Nothing resizes
+// the buttons, and each takes its shape only at its first paint.
+TEST(ArrowButtonArtwork, ComesFromTheFormAsStored)
+{
+    const auto stored = [](const std::string &name) {
+        platform::TBitmap bitmap;
+        bitmap.LoadFromFile(std::string(TOVRIK_SOURCE_DIR "/resources/arrows/") + name);
+        return bitmap;
+    };
+    const platform::TBitmap mask = stored("diamond-mask.bmp");
+    ASSERT_EQ(mask.BitsPerPixel(), 1);
+    TForm1 form;
+    for (const ArrowButton &arrow : ArrowButtons) {
+        auto *b = form.findChild<TKestGraphicButton *>(arrow.name);
+        ASSERT_NE(b, nullptr) << arrow.name;
+        const std::string name = arrow.name;
+        const std::string direction = name.ends_with("Up")    ? "up"
+            : name.ends_with("own")                           ? "down"
+            : name.ends_with("eft") || name.ends_with("Left") ? "left"
+                                                              : "right";
+        EXPECT_EQ(b->ButtonUp(), stored("arrow-" + direction + ".bmp")) << name;
+        EXPECT_EQ(b->ButtonDown(), stored("arrow-" + direction + "-pressed.bmp")) << name;
+        EXPECT_EQ(b->ButtonUpSource().toStdString(), ":/arrows/arrow-" + direction + ".bmp");
+        EXPECT_TRUE(b->ButtonMouseOver().Empty()) << name;
+        EXPECT_EQ(b->ButtonMask(), mask) << name;
+        EXPECT_EQ(b->SysCommand(), TKestGraphicButton::scNone) << name;
+        EXPECT_EQ(b->size(), name == "FBtnleft" ? QSize(33, 34) : QSize(31, 31)) << name;
+        EXPECT_TRUE(b->RegionPending()) << name;
+        EXPECT_TRUE(b->mask().isEmpty()) << name;
+    }
+}
+
 TEST_F(ArrowButtonsTest, ClickInTheDiamondMovesTheSelectionAsItsHandlerSays)
 {
     for (const ArrowButton &arrow : ArrowButtons) {

@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,21 +108,22 @@ protected:
 
     void record()
     {
-        QObject::connect(button, &TKestGraphicButton::OnClick, [this] { log.push_back("click"); });
+        QObject::connect(button, &TKestGraphicButton::OnClick,
+                         [this](QObject *) { log.push_back("click"); });
         QObject::connect(button, &TKestGraphicButton::OnDblClick,
-                         [this] { log.push_back("dblclick"); });
+                         [this](QObject *) { log.push_back("dblclick"); });
         QObject::connect(button, &TKestGraphicButton::OnMouseDown,
-                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                         [this](QObject *, Qt::MouseButton b, ui::ShiftState, int, int) {
                              log.push_back(b == Qt::LeftButton ? "down" : "down other");
                          });
         QObject::connect(button, &TKestGraphicButton::OnMouseUp,
-                         [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                         [this](QObject *, Qt::MouseButton b, ui::ShiftState, int, int) {
                              log.push_back(b == Qt::LeftButton ? "up" : "up other");
                          });
         QObject::connect(button, &TKestGraphicButton::OnMouseEnter,
-                         [this] { log.push_back("enter"); });
+                         [this](QObject *) { log.push_back("enter"); });
         QObject::connect(button, &TKestGraphicButton::OnMouseLeave,
-                         [this] { log.push_back("leave"); });
+                         [this](QObject *) { log.push_back("leave"); });
     }
 
     QWindow *handle() { return window.windowHandle(); }
@@ -301,7 +305,7 @@ TEST_F(ButtonTest, MoveCommandEndsThePressAtOnce)
     log.clear();
     bool pressedWhenRaised = true;
     QObject::connect(button, &TKestGraphicButton::OnMouseDown,
-                     [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+                     [&](QObject *, Qt::MouseButton, ui::ShiftState, int, int) {
                          pressedWhenRaised = button->Pressed();
                      });
     press(Middle);
@@ -342,6 +346,206 @@ TEST_F(ButtonTest, DoubleClickAfterAMoveWhoseReleaseNeverCameIsTheButtons)
     release(Middle);
     EXPECT_EQ(log, (Log {"dblclick", "down", "up"}));
 }
+
+// Where the window system offers no move of its own (here, as with no window manager, it
+// offers none), the button moves the window: the pointer keeps its place on the window until the
+// release, and nothing else comes of the press.
+TEST_F(ButtonTest, MoveCommandMovesTheWindowItselfWhenTheSystemCannot)
+{
+    button->SetSysCommand(TKestGraphicButton::scMove);
+    move(Middle);
+    log.clear();
+    const QPoint start = window.pos();
+    const QPoint grip = button->mapToGlobal(Middle);
+    QTest::mousePress(handle(), Qt::LeftButton, {}, Origin + Middle);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(Middle + QPoint(25, 12)),
+                     QPointF(grip + QPoint(25, 12)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(button, &drag);
+    EXPECT_EQ(window.pos(), start + QPoint(25, 12));
+    QMouseEvent further(QEvent::MouseMove, QPointF(Middle), QPointF(grip + QPoint(-7, 30)),
+                        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(button, &further);
+    EXPECT_EQ(window.pos(), start + QPoint(-7, 30));
+    QMouseEvent letGo(QEvent::MouseButtonRelease, QPointF(Middle), QPointF(grip + QPoint(-7, 30)),
+                      Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(button, &letGo);
+    QMouseEvent after(QEvent::MouseMove, QPointF(Middle), QPointF(grip + QPoint(40, 40)),
+                      Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(button, &after);
+    EXPECT_EQ(window.pos(), start + QPoint(-7, 30)) << "the release ends the move";
+    EXPECT_FALSE(button->Pressed());
+    EXPECT_EQ(log, (Log {"down"}));
+}
+
+// Qt routes every press to the widget that took the first one until all buttons are up. With
+// the right button held on the button, a left press elsewhere is not the button's: released
+// over the button it clicks nothing.
+TEST_F(ButtonTest, LeftPressElsewhereWhileRightIsHeldNeverClicks)
+{
+    move(Middle);
+    press(Middle, Qt::RightButton);
+    QTest::mousePress(handle(), Qt::LeftButton, {}, Origin + Away);
+    move(Middle);
+    release(Middle);
+    release(Middle, Qt::RightButton);
+    EXPECT_FALSE(button->Pressed());
+    EXPECT_EQ(log, (Log {"enter", "down other", "leave", "enter", "up other"}));
+}
+
+// The box outside the images shows the parent's colour, not what lies beneath the button.
+TEST(ButtonBackground, IsTheParentsColourWhereNoImageCovers)
+{
+    Log log;
+    Backdrop window(log);
+    auto *beneath = new QWidget(&window);
+    beneath->setGeometry(10, 10, 40, 40);
+    beneath->setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    beneath->setPalette(red);
+    auto *button = new TKestGraphicButton(&window);
+    button->setGeometry(10, 10, 31, 31);
+    button->ButtonUp() = solid(10, 10, 0x808080);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage surface = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(surface.pixel(10 + 5, 10 + 5), UpColour);
+    EXPECT_EQ(surface.pixel(10 + 20, 10 + 20), BackdropColour);
+    EXPECT_EQ(surface.pixel(10 + 35, 10 + 35), qRgb(255, 0, 0)) << "beside the button";
+}
+
+// The mouse events name the button and pass the buttons held, the modifiers and, for the second
+// press of a double click, the double-click mark, as the other drawn controls do.
+TEST_F(ButtonTest, MouseEventsPassTheSenderAndTheShiftState)
+{
+    struct Seen
+    {
+        std::string event;
+        QObject *sender;
+        ui::ShiftState shift;
+        QPoint pos;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(button, &TKestGraphicButton::OnMouseDown,
+                     [&](QObject *s, Qt::MouseButton, ui::ShiftState shift, int x, int y) {
+                         seen.push_back({"down", s, shift, {x, y}});
+                     });
+    QObject::connect(button, &TKestGraphicButton::OnMouseMove,
+                     [&](QObject *s, ui::ShiftState shift, int x, int y) {
+                         seen.push_back({"move", s, shift, {x, y}});
+                     });
+    QObject::connect(button, &TKestGraphicButton::OnMouseUp,
+                     [&](QObject *s, Qt::MouseButton, ui::ShiftState shift, int x, int y) {
+                         seen.push_back({"up", s, shift, {x, y}});
+                     });
+    QObject *clickSender = nullptr;
+    QObject::connect(button, &TKestGraphicButton::OnClick, [&](QObject *s) { clickSender = s; });
+    move(Middle);
+    QTest::mousePress(handle(), Qt::LeftButton, Qt::ShiftModifier, Origin + Middle);
+    QTest::mouseMove(handle(), Origin + Middle + QPoint(1, 2));
+    QTest::mouseRelease(handle(), Qt::LeftButton, Qt::ShiftModifier, Origin + Middle);
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, Origin + Middle);
+    EXPECT_EQ(clickSender, button);
+    std::vector<std::string> events;
+    for (const Seen &s : seen) {
+        events.push_back(s.event);
+        EXPECT_EQ(s.sender, button) << s.event;
+    }
+    // The pointer comes back to the middle before the release.
+    ASSERT_EQ(events,
+              (std::vector<std::string> {"move", "down", "move", "move", "up", "down", "up", "down",
+                                         "up"}));
+    EXPECT_EQ(seen[1].shift.modifiers, Qt::ShiftModifier);
+    EXPECT_EQ(seen[1].shift.buttons, Qt::LeftButton);
+    EXPECT_FALSE(seen[1].shift.doubleClick);
+    EXPECT_EQ(seen[1].pos, Middle);
+    EXPECT_EQ(seen[2].shift.buttons, Qt::LeftButton);
+    EXPECT_EQ(seen[2].pos, Middle + QPoint(1, 2));
+    EXPECT_EQ(seen[4].shift.modifiers, Qt::ShiftModifier);
+    EXPECT_EQ(seen[4].shift.buttons, Qt::NoButton);
+    // The double click: press, release, then the second press, marked.
+    EXPECT_FALSE(seen[5].shift.doubleClick);
+    EXPECT_TRUE(seen[7].shift.doubleClick);
+    EXPECT_EQ(seen[7].shift.buttons, Qt::LeftButton);
+}
+
+TEST_F(ButtonTest, PopupMenuOpensWhereTheRightButtonIsReleased)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    button->setProperty("PopupMenu", QVariant::fromValue(&menu));
+    ASSERT_EQ(button->PopupMenu(), &menu);
+    move(Middle);
+    press(Middle, Qt::RightButton);
+    EXPECT_FALSE(menu.isVisible()) << "not at the press";
+    release(Middle, Qt::RightButton);
+    EXPECT_TRUE(menu.isVisible());
+    // The open menu takes the pointer.
+    EXPECT_EQ(log, (Log {"enter", "down other", "up other", "leave"}));
+    menu.close();
+}
+
+// A handler of a click or of a press or release may destroy the button that raised it; the
+// button then touches nothing of itself afterwards (the sanitizer build checks every access).
+// (The button guards its enter, leave and move events too, but those are raised while Qt
+// delivers a mouse move, and Qt itself reads the widget after a move's handler returns: a
+// handler there must use deleteLater().)
+struct Deletion
+{
+    const char *event;
+    std::function<void(TKestGraphicButton *, std::function<void()>)> bind;
+};
+
+class DeletedInItsOwnHandler : public ButtonTest, public testing::WithParamInterface<int>
+{ };
+
+const std::vector<Deletion> &deletions()
+{
+    static const std::vector<Deletion> cases = {
+        {"OnClick",
+         [](TKestGraphicButton *b, std::function<void()> f) {
+             QObject::connect(b, &TKestGraphicButton::OnClick, [f](QObject *) { f(); });
+         }},
+        {"OnDblClick",
+         [](TKestGraphicButton *b, std::function<void()> f) {
+             QObject::connect(b, &TKestGraphicButton::OnDblClick, [f](QObject *) { f(); });
+         }},
+        {"OnMouseDown",
+         [](TKestGraphicButton *b, std::function<void()> f) {
+             QObject::connect(b, &TKestGraphicButton::OnMouseDown,
+                              [f](QObject *, Qt::MouseButton, ui::ShiftState, int, int) { f(); });
+         }},
+        {"OnMouseUp",
+         [](TKestGraphicButton *b, std::function<void()> f) {
+             QObject::connect(b, &TKestGraphicButton::OnMouseUp,
+                              [f](QObject *, Qt::MouseButton, ui::ShiftState, int, int) { f(); });
+         }},
+    };
+    return cases;
+}
+
+TEST_P(DeletedInItsOwnHandler, IsNeverTouchedAfterwards)
+{
+    const Deletion &deletion = deletions()[std::size_t(GetParam())];
+    QPointer<TKestGraphicButton> watched(button);
+    deletion.bind(button, [this] {
+        delete button;
+        button = nullptr;
+    });
+    // A double click raises all four.
+    move(Middle);
+    QTest::mouseDClick(handle(), Qt::LeftButton, {}, Origin + Middle);
+    EXPECT_TRUE(watched.isNull()) << deletion.event << " was never raised";
+    // The window goes on taking input where the button was.
+    move(Middle);
+    press(Middle);
+    release(Middle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, DeletedInItsOwnHandler, testing::Range(0, int(deletions().size())),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(deletions()[std::size_t(info.param)].event);
+                         });
 
 TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
 {
@@ -434,6 +638,47 @@ TEST(DressedButton, TakesItsShapeAtTheFirstPaintAndKeepsItsBox)
     EXPECT_EQ(surface.pixel(10 + 15, 10 + 15), UpColour);
     EXPECT_EQ(surface.pixel(10 + 1, 10 + 1), BackdropColour);
     EXPECT_EQ(surface.pixel(10 + 32, 10 + 33), BackdropColour);
+}
+
+// A stored bitmap named by a form's description goes straight into the owned bitmap, as it is
+// stored (a one-bit mask stays one-bit): the box stays as placed, the shape waits for the first
+// paint. A file that cannot be read leaves the bitmap empty, with a warning.
+TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
+{
+    QWidget window;
+    TKestGraphicButton button(&window);
+    button.setObjectName("Stored");
+    button.setGeometry(0, 0, 33, 34);
+    button.setProperty("ButtonUp", QStringLiteral(":/arrows/arrow-up.bmp"));
+    button.setProperty("ButtonMask", QStringLiteral(":/arrows/diamond-mask.bmp"));
+    EXPECT_EQ(button.ButtonUp().Width(), 31);
+    EXPECT_EQ(button.ButtonUp().BitsPerPixel(), 8);
+    EXPECT_EQ(button.ButtonMask(), diamondMask());
+    EXPECT_EQ(button.property("ButtonMask").toString(), ":/arrows/diamond-mask.bmp");
+    EXPECT_EQ(button.size(), QSize(33, 34));
+    EXPECT_TRUE(button.RegionPending());
+    EXPECT_TRUE(button.mask().isEmpty());
+
+    bool warned = false;
+    static bool *seen = nullptr;
+    seen = &warned;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg && message.contains(":/arrows/missing.bmp"))
+                *seen = true;
+        });
+    button.LoadButtonDown(QStringLiteral(":/arrows/missing.bmp"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(button.ButtonDown().Empty());
+
+    // A bitmap from a setter comes from no file: the property reads empty, and so does an
+    // image emptied through it.
+    const platform::TBitmap grey = solid(5, 5, 0x808080);
+    button.SetButtonUp(&grey);
+    EXPECT_TRUE(button.ButtonUpSource().isEmpty());
+    button.LoadButtonMask(QString());
+    EXPECT_TRUE(button.ButtonMask().Empty());
 }
 
 TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)

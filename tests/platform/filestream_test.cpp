@@ -1,5 +1,7 @@
 // The file writer's contract case by case, interruptions of a writing process, the readers on
-// pipes, and which names lead to the same file.
+// pipes, and which names lead to the same file. On Windows, the cases that need what only POSIX
+// systems have (modes and owners, named pipes in the file system, signals, symbolic links
+// without a privilege) are skipped with their reason; the Windows cases are at the end.
 #include "platform/errors.h"
 #include "platform/filestream.h"
 
@@ -8,21 +10,54 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no root whom every permission lets through, and no second user to become.
+using uid_t = int;
+constexpr uid_t Nobody = 0;
+bool runningAsRoot()
+{
+    return false;
+}
+uid_t currentUser()
+{
+    return 0;
+}
+int processId()
+{
+    return ::_getpid();
+}
+int setUmask(int) // no modes for it to mask
+{
+    return 0;
+}
+#else
 // The user whose files are written in the tests that need a user other than root: root may
 // write anywhere, so those cases run in a child process as nobody.
 constexpr uid_t Nobody = 65534;
@@ -30,6 +65,19 @@ bool runningAsRoot()
 {
     return ::geteuid() == 0;
 }
+uid_t currentUser()
+{
+    return ::geteuid();
+}
+int processId()
+{
+    return int(::getpid());
+}
+mode_t setUmask(mode_t mask)
+{
+    return ::umask(mask);
+}
+#endif
 
 std::string contents(const fs::path &path)
 {
@@ -42,11 +90,30 @@ void put(const fs::path &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+#ifndef _WIN32
 struct stat statOf(const fs::path &path)
 {
     struct stat st = {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
+}
+#endif
+
+// How many names the file has (the C runtime of Windows always says one).
+std::uintmax_t linkCount(const fs::path &path)
+{
+#ifdef _WIN32
+    const HANDLE file = ::CreateFileW(path.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool known = file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+    EXPECT_TRUE(known) << path;
+    return known ? info.nNumberOfLinks : 0;
+#else
+    return statOf(path).st_nlink;
+#endif
 }
 
 // What a write through the writer gives: "ok", or the message of its failure.
@@ -64,8 +131,11 @@ std::string writeThrough(const std::string &path, const std::string &data)
 // returns what it returned.
 std::string runAs(uid_t user, const std::function<std::string()> &work)
 {
-    if (user == ::geteuid())
+    if (user == currentUser())
         return work();
+#ifdef _WIN32
+    return "no other user on Windows";
+#else
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
@@ -86,6 +156,7 @@ std::string runAs(uid_t user, const std::function<std::string()> &work)
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
     return result;
+#endif
 }
 
 // The names in a folder, hidden ones (temporaries) included.
@@ -104,7 +175,7 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path()
-            / ("filestream-test-" + std::to_string(::getpid()) + "-"
+            / ("filestream-test-" + std::to_string(processId()) + "-"
                + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -112,13 +183,20 @@ protected:
     void TearDown() override
     {
         for (const auto &entry : fs::recursive_directory_iterator(dir))
-            if (fs::is_directory(entry.symlink_status()))
+            if (fs::is_directory(entry.symlink_status())
+#ifdef _WIN32
+                || fs::is_regular_file(entry.symlink_status()) // a read-only file is not removed
+#endif
+            )
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
 
-    std::string file(const std::string &name) const { return (dir / name).string(); }
+    std::string file(const std::string &name) const
+    {
+        return (dir / name).string();
+    }
 
     fs::path dir;
 };
@@ -142,12 +220,46 @@ void PrintTo(const WriterCase &c, std::ostream *os)
 }
 
 // Files that belong to the writing user: nobody's when the tests run as root.
-void ownByUser(const fs::path &path)
+void ownByUser([[maybe_unused]] const fs::path &path)
 {
+#ifndef _WIN32
     if (runningAsRoot()) {
         EXPECT_EQ(::lchown(path.c_str(), Nobody, Nobody), 0);
     }
+#endif
 }
+
+#ifdef _WIN32
+// What a file's attributes say, or nothing when it is not there.
+DWORD attributesOf(const fs::path &path)
+{
+    return ::GetFileAttributesW(path.wstring().c_str());
+}
+
+// The writer's cases that need what only POSIX systems have, with the reason.
+const char *reasonToSkipOnWindows(const std::string &name)
+{
+    static const std::pair<const char *, const char *> skipped[] = {
+        {"existing_file_keeps_mode_and_owner",
+         "Windows files have no POSIX mode and owner; the attributes are kept (see "
+         "WindowsFileStream.AttributesOfAnExistingFileAreKept)"},
+        {"read_only_folder_writable_file_replaced_in_place",
+         "a folder refuses new files by its access control list on Windows, which this test "
+         "cannot set up under Wine"},
+        {"owner_that_cannot_be_kept_written_in_place", "needs root and a second user"},
+        {"named_pipe_without_a_reader",
+         "Windows has no named pipes in the file system (see "
+         "WindowsFileStream.APipeWithAReaderGetsTheBytes)"},
+        {"link_into_another_folder", "symbolic links need a privilege on Windows"},
+        {"dangling_link_creates_its_target", "symbolic links need a privilege on Windows"},
+        {"link_loop", "symbolic links need a privilege on Windows"},
+    };
+    for (const auto &[skippedName, reason] : skipped)
+        if (name == skippedName)
+            return reason;
+    return nullptr;
+}
+#endif
 
 // A folder that takes no new files from the writing user.
 void refuseNewFiles(const fs::path &folder)
@@ -162,24 +274,34 @@ const WriterCase writerCases[] = {
     {"new_file", [](const fs::path &) { return "kbd.map"; }, false, "ok",
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
+#ifdef _WIN32
+         EXPECT_EQ(attributesOf(d / "kbd.map") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+                   0u)
+             << "the temporary's hidden attribute stayed";
+#else
          EXPECT_EQ(statOf(d / "kbd.map").st_mode & 07777, 0644u) << "0666 less the umask 022";
+#endif
      }},
     {"existing_file_keeps_mode_and_owner",
      [](const fs::path &d) {
          put(d / "kbd.map", "older and longer");
          fs::permissions(d / "kbd.map", fs::perms(0640));
+#ifndef _WIN32
          if (runningAsRoot()) { // a file of another user, saved over by root
              EXPECT_EQ(::chown((d / "kbd.map").c_str(), Nobody, Nobody), 0);
          }
+#endif
          return "kbd.map";
      },
      false, "ok",
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
+#ifndef _WIN32
          const struct stat st = statOf(d / "kbd.map");
          EXPECT_EQ(st.st_mode & 07777, 0640u);
          EXPECT_EQ(st.st_uid, runningAsRoot() ? Nobody : ::geteuid());
          EXPECT_EQ(st.st_gid, runningAsRoot() ? Nobody : ::getegid());
+#endif
      }},
     {"hard_link_both_names_see_the_new_bytes",
      [](const fs::path &d) {
@@ -191,7 +313,7 @@ const WriterCase writerCases[] = {
      [](const fs::path &d) {
          EXPECT_EQ(contents(d / "kbd.map"), "NEW");
          EXPECT_EQ(contents(d / "other.map"), "NEW");
-         EXPECT_EQ(statOf(d / "kbd.map").st_nlink, 2u);
+         EXPECT_EQ(linkCount(d / "kbd.map"), 2u);
      }},
     {"read_only_folder_writable_file_replaced_in_place",
      [](const fs::path &d) {
@@ -207,14 +329,16 @@ const WriterCase writerCases[] = {
          EXPECT_EQ(names(d / "card"), std::vector<std::string> {"kbd.map"});
      }},
     {"owner_that_cannot_be_kept_written_in_place",
-     [](const fs::path &d) {
+     []([[maybe_unused]] const fs::path &d) {
          // Another user's file that everybody may write, in a folder everybody may write.
          if (!runningAsRoot())
              return std::string("skip");
+#ifndef _WIN32
          fs::create_directories(d / "shared");
          fs::permissions(d / "shared", fs::perms(0777));
          put(d / "shared/kbd.map", "old");
          fs::permissions(d / "shared/kbd.map", fs::perms(0666));
+#endif
          return std::string("shared/kbd.map");
      },
      true, "ok",
@@ -222,7 +346,9 @@ const WriterCase writerCases[] = {
          if (!runningAsRoot())
              return;
          EXPECT_EQ(contents(d / "shared/kbd.map"), "NEW");
+#ifndef _WIN32
          EXPECT_EQ(statOf(d / "shared/kbd.map").st_uid, 0u) << "still root's";
+#endif
          EXPECT_EQ(names(d / "shared"), std::vector<std::string> {"kbd.map"});
      }},
     {"read_only_file",
@@ -245,8 +371,10 @@ const WriterCase writerCases[] = {
     {"missing_folder", [](const fs::path &) { return "missing/kbd.map"; }, false,
      "Cannot create file %s", [](const fs::path &d) { EXPECT_FALSE(fs::exists(d / "missing")); }},
     {"named_pipe_without_a_reader",
-     [](const fs::path &d) {
+     []([[maybe_unused]] const fs::path &d) {
+#ifndef _WIN32
          EXPECT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+#endif
          return "pipe";
      },
      false, "Cannot create file %s", [](const fs::path &) {}},
@@ -302,16 +430,20 @@ class Writer : public FileStream, public testing::WithParamInterface<WriterCase>
 TEST_P(Writer, KeepsItsContract)
 {
     const WriterCase &c = GetParam();
-    const mode_t umaskBefore = ::umask(022);
+#ifdef _WIN32
+    if (const char *reason = reasonToSkipOnWindows(c.name))
+        GTEST_SKIP() << reason;
+#endif
+    const auto umaskBefore = setUmask(022);
     const std::string name = c.setup(dir);
     if (name == "skip") {
-        ::umask(umaskBefore);
+        setUmask(umaskBefore);
         GTEST_SKIP() << "needs root to make another user's file";
     }
     const std::string path = file(name);
-    const uid_t user = c.asUser && runningAsRoot() ? Nobody : ::geteuid();
+    const uid_t user = c.asUser && runningAsRoot() ? Nobody : currentUser();
     const std::string outcome = runAs(user, [&] { return writeThrough(path, "NEW"); });
-    ::umask(umaskBefore);
+    setUmask(umaskBefore);
     std::string expected = c.outcome;
     if (const auto at = expected.find("%s"); at != std::string::npos)
         expected.replace(at, 2, path);
@@ -363,6 +495,9 @@ TEST_F(FileStream, AFullDeviceIsAWriteError)
 
 TEST_F(FileStream, AFileSizeLimitIsAWriteErrorThatKeepsTheEarlierFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit for a process (RLIMIT_FSIZE)";
+#else
     // In a child, so that the limit stays there. The writer itself keeps SIGXFSZ from ending
     // the process.
     const std::string path = file("kbd.map");
@@ -380,10 +515,15 @@ TEST_F(FileStream, AFileSizeLimitIsAWriteErrorThatKeepsTheEarlierFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(contents(path), "earlier");
     EXPECT_EQ(names(dir), std::vector<std::string> {"kbd.map"});
+#endif
 }
 
 TEST_F(FileStream, ANamedPipeWithAReaderGetsTheBytes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no named pipes in the file system (see "
+                    "WindowsFileStream.APipeWithAReaderGetsTheBytes)";
+#else
     ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
     const std::string data(200000, 'p');
     std::string received;
@@ -396,12 +536,16 @@ TEST_F(FileStream, ANamedPipeWithAReaderGetsTheBytes)
     EXPECT_EQ(outcome, "ok");
     EXPECT_EQ(received, data);
     EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+#endif
 }
 
 // ---- Interruptions ----
 
 TEST_F(FileStream, AnInterruptedWriteLeavesTheOldOrTheNewFileAndNoTemporary)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX signals sent to a forked writer";
+#else
     const std::string path = file("out.tvk");
     const std::string before(1 << 20, 'o');
     const std::string after(1 << 20, 'n');
@@ -446,6 +590,7 @@ TEST_F(FileStream, AnInterruptedWriteLeavesTheOldOrTheNewFileAndNoTemporary)
         put(path, before);
     }
     EXPECT_GT(interrupted, 10) << "the signals came too late to test anything";
+#endif
 }
 
 // ---- Readers ----
@@ -477,15 +622,23 @@ TEST_F(FileStream, ReaderReadsWhatThereIsAndFailsOnShortExactReads)
 
 TEST_F(FileStream, ANamedPipeWithoutAWriterReadsAsEmptyInsteadOfHanging)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no named pipes in the file system";
+#else
     ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
     FileReader reader(file("pipe"));
     EXPECT_FALSE(reader.regular());
     char buffer[4];
     EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u);
+#endif
 }
 
 TEST_F(FileStream, APipeIsReadToItsEndBoundedByTheLimit)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a pipe named by /proc/self/fd (see "
+                    "WindowsFileStream.APipeIsReadToItsEndBoundedByTheLimit)";
+#else
     const auto pipeHandler = std::signal(SIGPIPE, SIG_IGN); // the refused writer gets EPIPE
     const struct
     {
@@ -517,6 +670,7 @@ TEST_F(FileStream, APipeIsReadToItsEndBoundedByTheLimit)
         writer.join();
     }
     std::signal(SIGPIPE, pipeHandler);
+#endif
 }
 
 // ---- Identity ----
@@ -526,32 +680,185 @@ TEST_F(FileStream, SameFileLooksThroughNamesToTheFile)
     put(file("a.map"), "a");
     put(file("b.map"), "b");
     fs::create_hard_link(dir / "a.map", dir / "hard.map");
-    fs::create_symlink("a.map", dir / "soft.map");
     fs::create_directories(dir / "sub");
-    fs::create_symlink("new.map", dir / "dangling.map");
-    const std::string here = fs::current_path().string();
-    const struct
+    struct Case
     {
         std::string a, b;
         bool same;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {file("a.map"), file("a.map"), true},
         {file("a.map"), (dir / "sub/../a.map").string(), true},
         {file("a.map"), (dir / "./a.map").string(), true},
         {file("a.map"), file("hard.map"), true},
-        {file("a.map"), file("soft.map"), true},
         {file("a.map"), file("b.map"), false},
         {file("new.map"), (dir / "sub/../new.map").string(), true},
-        {file("new.map"), file("dangling.map"), true},
         {file("new.map"), file("newer.map"), false},
         {file("new.map"), file("sub/new.map"), false},
         {file("a.map"), "-", false},
         {"-", "-", false},
     };
+#ifdef _WIN32
+    // Names differ in case only, and in the kind of separator: the same file.
+    cases.push_back({file("a.map"), file("A.MAP"), true});
+    cases.push_back({file("new.map"), file("NEW.map"), true});
+    cases.push_back({file("a.map"), dir.string() + "\\a.map", true});
+#else
+    fs::create_symlink("a.map", dir / "soft.map");
+    fs::create_symlink("new.map", dir / "dangling.map");
+    cases.push_back({file("a.map"), file("soft.map"), true});
+    cases.push_back({file("new.map"), file("dangling.map"), true});
+#endif
     for (const auto &c : cases) {
         EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(sameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
     }
 }
+
+#ifdef _WIN32
+// ---- Windows ----
+
+class WindowsFileStream : public FileStream
+{ };
+
+fs::path fromUtf8(const std::string &name)
+{
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+TEST_F(WindowsFileStream, AFileHeldWithoutSharingCannotBeCreated)
+{
+    // Sharing is decided for each open, whoever holds the other handle: this one stands for
+    // another program that has the file open.
+    const std::string path = file("kbd.map");
+    put(path, "held");
+    const HANDLE held = ::CreateFileW(fromUtf8(path).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(writeThrough(path, "NEW"), "Cannot create file " + path);
+    ::CloseHandle(held);
+    EXPECT_EQ(contents(path), "held");
+    EXPECT_EQ(names(dir), std::vector<std::string> {"kbd.map"});
+    EXPECT_EQ(writeThrough(path, "NEW"), "ok") << "once it is let go";
+}
+
+TEST_F(WindowsFileStream, AttributesOfAnExistingFileAreKept)
+{
+    const fs::path path = dir / "kbd.map";
+    put(path, "old");
+    const DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), wanted));
+    if ((attributesOf(path) & FILE_ATTRIBUTE_HIDDEN) == 0)
+        GTEST_SKIP() << "this file system keeps no hidden attribute";
+    EXPECT_EQ(writeThrough(path.string(), "NEW"), "ok");
+    EXPECT_EQ(contents(path), "NEW");
+    EXPECT_EQ(attributesOf(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(names(dir), std::vector<std::string> {"kbd.map"});
+}
+
+TEST_F(WindowsFileStream, ANameWithNonAsciiCharactersRoundTrips)
+{
+    // UTF-8, as the editor's dialogs and tvk's arguments give it: Latin, Cyrillic, CJK and a
+    // character beyond the Basic Multilingual Plane (a surrogate pair in UTF-16).
+    const std::string name = "Tastatur \xC3\xA4\xC3\xB6\xC3\xBC \xD0\xB6 \xE6\x97\xA5\xE6\x9C\xAC "
+                             "\xF0\x9F\x98\x80.map";
+    // Put together by hand: std::filesystem reads a narrow name in the ANSI code page here.
+    const std::string path = dir.string() + "\\" + name;
+    EXPECT_EQ(writeThrough(path, "NEW"), "ok");
+    EXPECT_EQ(writeThrough(path, "NEWER"), "ok") << "replacing it";
+    const std::vector<std::uint8_t> back = readWholeFile(path, 100);
+    EXPECT_EQ(std::string(back.begin(), back.end()), "NEWER");
+    std::vector<std::string> listed;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::u8string u8 = entry.path().filename().u8string();
+        listed.emplace_back(u8.begin(), u8.end());
+    }
+    EXPECT_EQ(listed, std::vector<std::string> {name}) << "the name on the disk";
+    EXPECT_TRUE(sameFile(path, path));
+
+    // Bytes that are not UTF-8 name no file.
+    const std::string broken = dir.string() + "\\bad\xFF.map";
+    EXPECT_EQ(writeThrough(broken, "x"), "Cannot create file " + broken);
+    EXPECT_THROW(FileReader reader(broken), FileOpenError);
+}
+
+TEST_F(WindowsFileStream, TheNullDeviceIsWrittenAsItIs)
+{
+    EXPECT_EQ(writeThrough("NUL", "discarded"), "ok");
+    EXPECT_TRUE(names(dir).empty());
+}
+
+std::wstring pipeName(const char *what)
+{
+    return L"\\\\.\\pipe\\tovrik-filestream-test-" + std::to_wstring(processId()) + L"-"
+        + std::wstring(what, what + std::strlen(what));
+}
+
+TEST_F(WindowsFileStream, APipeWithAReaderGetsTheBytes)
+{
+    const std::wstring name = pipeName("write");
+    const HANDLE server = ::CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::string data(200000, 'p');
+    std::string received;
+    std::thread reader([&] {
+        ::ConnectNamedPipe(server, nullptr);
+        char buffer[65536];
+        for (DWORD n = 0; ::ReadFile(server, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+            received.append(buffer, n);
+    });
+    std::string outcome;
+    const std::string path(name.begin(), name.end());
+    for (int i = 0; i < 500 && (outcome = writeThrough(path, data)) != "ok"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    reader.join();
+    ::CloseHandle(server);
+    EXPECT_EQ(outcome, "ok");
+    EXPECT_EQ(received, data);
+}
+
+TEST_F(WindowsFileStream, APipeIsReadToItsEndBoundedByTheLimit)
+{
+    const struct
+    {
+        std::size_t bytes, limit;
+        bool fits;
+    } cases[]
+        = {{0, 10, true}, {38400, 38400, true}, {38401, 38400, false}, {300000, 400000, true}};
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes, limit " + std::to_string(c.limit));
+        const std::wstring name = pipeName(("read" + std::to_string(round++)).c_str());
+        const HANDLE server
+            = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                 65536, 65536, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+        std::thread writer([&] {
+            ::ConnectNamedPipe(server, nullptr);
+            const std::string data(c.bytes, 'q');
+            for (std::size_t at = 0; at < data.size();) {
+                DWORD n = 0;
+                if (!::WriteFile(server, data.data() + at, DWORD(data.size() - at), &n, nullptr))
+                    break; // the reader stopped: more than it takes
+                at += n;
+            }
+            // Once the reader has it all, the closed end is the end of the input.
+            ::FlushFileBuffers(server);
+            ::CloseHandle(server);
+        });
+        const std::string path(name.begin(), name.end());
+        std::string outcome;
+        try {
+            outcome = std::to_string(readWholeFile(path, c.limit).size()) + " bytes";
+        } catch (const Error &e) {
+            outcome = e.what();
+        }
+        writer.join();
+        EXPECT_EQ(outcome, c.fits ? std::to_string(c.bytes) + " bytes" : "Stream read error");
+    }
+}
+#endif
 
 } // namespace

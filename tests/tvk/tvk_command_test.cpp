@@ -4,16 +4,14 @@
 #include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
 #include "platform/bitmap.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 using namespace keymap;
@@ -21,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testsupport::ProgramResult;
 
 std::string readFile(const fs::path &path)
 {
@@ -65,43 +58,14 @@ std::string toolbarBytes(int rows, const ToolbarPixelBuffer &pixels, const KeyMa
 class Tvk : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tvk-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = testsupport::makeTemporaryFolder("tvk-test"); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string file(const std::string &name) const { return (dir / name).string(); }
 
     Result run(const std::vector<std::string> &args) const
     {
-        const std::string program = TOVRIK_BINARY_DIR "/bin/tvk";
-        const std::string outPath = file(".stdout"), errPath = file(".stderr");
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const auto &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Result result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return result;
+        return testsupport::runProgram(testsupport::builtProgram("tvk"), args, dir);
     }
 
     // A picture whose colours change from pixel to pixel, in every channel.

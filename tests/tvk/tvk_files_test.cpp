@@ -2,29 +2,27 @@
 // standard input and output through pipes, and a file size limit.
 #include "keymap/keymap.h"
 #include "platform/bitmap.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testsupport::ProgramResult;
 
 std::string readFile(const fs::path &path)
 {
@@ -54,9 +52,7 @@ class TvkFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tvk-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = testsupport::makeTemporaryFolder("tvk-files");
         platform::TBitmap picture(320, 12, 24);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 320; ++x)
@@ -76,9 +72,13 @@ protected:
     // Runs tvk with `input` on a pipe as its standard input and its standard output on a pipe
     // (or on `shell`'s terms: a command line for /bin/sh that runs "$TVK" itself).
     Result run(const std::vector<std::string> &args, const std::string &input = {},
-               const std::string &shell = {}) const
+               [[maybe_unused]] const std::string &shell = {}) const
     {
-        const std::string program = TOVRIK_BINARY_DIR "/bin/tvk";
+        const std::string program = testsupport::builtProgram("tvk");
+#ifdef _WIN32
+        EXPECT_TRUE(shell.empty()) << "no /bin/sh on Windows";
+        return testsupport::runProgram(program, args, dir, input);
+#else
         std::vector<std::string> words;
         if (shell.empty()) {
             words.push_back(program);
@@ -132,6 +132,7 @@ protected:
         result.err = readFile(errPath);
         fs::remove(errPath);
         return result;
+#endif
     }
 
     fs::path dir;
@@ -178,6 +179,9 @@ TEST_F(TvkFiles, ArgumentsThatNameTheSameFileAreRefusedAndNothingChanges)
                 aliasName = (dir / "." / c.aliased).string();
                 break;
             case Alias::SymbolicLink:
+#ifdef _WIN32
+                continue; // symbolic links need a privilege on Windows
+#endif
                 fs::create_symlink(c.aliased, dir / "alias");
                 aliasName = file("alias");
                 break;
@@ -232,6 +236,9 @@ TEST_F(TvkFiles, StandardStreamsCarryTheSameBytesAsFiles)
 
 TEST_F(TvkFiles, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit for a process (ulimit -f)";
+#endif
     writeFile(file("out.tvk"), "the toolbar before");
     const auto before = snapshot(dir);
     const Result r = run({file("pic.bmp"), file("out.tvk")}, {},

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,21 @@ TEST(TShapeBounds, KeepsAnySigned32BitValueAndShowsWhatAWidgetCanHold)
             EXPECT_EQ(shape.geometry(), QRect(c.left, c.top, c.width, c.height));
         }
     }
+}
+
+// A form's description (uic's code, or Designer) sets the geometry before the window is shown;
+// it becomes the bounds, so the shape draws its whole box there too.
+TEST(TShapeBounds, TakesAGeometrySetBeforeTheWindowIsShown)
+{
+    QWidget parent;
+    TShape shape(&parent);
+    shape.setGeometry(8, 8, 322, 122);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    EXPECT_EQ(shape.Left(), 8);
+    EXPECT_EQ(shape.Top(), 8);
+    EXPECT_EQ(shape.Width(), 322);
+    EXPECT_EQ(shape.Height(), 122);
 }
 
 TEST(TShapeMouse, ReportsPositionsRelativeToTheShapesOwnCorner)

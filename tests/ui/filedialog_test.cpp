@@ -2,9 +2,22 @@
 
 #include "ui/filedialog.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <unistd.h>
 
 using testing_support::ScriptedApplication;
 
@@ -63,4 +76,99 @@ TEST(FileDialogComponent, AsksWithItsSettingsAndOffersTheLastConfirmedName)
     EXPECT_EQ(app.dialogs.requests[2].fileName, "/tmp/first.map");
     EXPECT_FALSE(dialog.isVisibleTo(&form));
     EXPECT_EQ(dialog.focusPolicy(), Qt::NoFocus);
+}
+
+// Qt's own dialog, opened by the runner and looked at while it is up.
+class QtDialogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = QDir::temp().filePath(QStringLiteral("tovrik-dialog-%1").arg(getpid()));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    void TearDown() override { QDir(folder).removeRecursively(); }
+
+    // Runs the dialog for `request`; `look` sees it open, then Enter confirms it as it stands.
+    std::optional<QString> run(const ui::FileDialogRequest &request,
+                               const std::function<void(QFileDialog &)> &look)
+    {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no dialog open";
+                return;
+            }
+            look(*dialog);
+            QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")),
+                            Qt::Key_Return);
+        });
+        return ui::QtFileDialogRunner().run(request);
+    }
+
+    QString folder;
+};
+
+// A remembered name whose folder is gone comes back whole, and confirming it gives that name.
+TEST_F(QtDialogTest, OffersTheWholeNameWhenItsFolderIsMissing)
+{
+    ui::FileDialogRequest request;
+    request.kind = ui::FileDialogKind::Save;
+    request.fileName = folder + QStringLiteral("/gone/deeper/kbd.map");
+    QString shown;
+    const std::optional<QString> chosen = run(request, [&](QFileDialog &dialog) {
+        shown = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+    });
+    EXPECT_EQ(shown.toStdString(), request.fileName.toStdString());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->toStdString(), request.fileName.toStdString());
+}
+
+TEST_F(QtDialogTest, OffersANameInAnExistingFolderThere)
+{
+    ui::FileDialogRequest request;
+    request.kind = ui::FileDialogKind::Save;
+    request.fileName = folder + QStringLiteral("/kbd.map");
+    QString shownFolder;
+    const std::optional<QString> chosen = run(
+        request, [&](QFileDialog &dialog) { shownFolder = dialog.directory().absolutePath(); });
+    EXPECT_EQ(shownFolder.toStdString(), QDir(folder).absolutePath().toStdString());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->toStdString(), request.fileName.toStdString());
+}
+
+// The detail view shows its size, type and date columns whole at the size the dialog opens at (a
+// file of 37.5 KiB reads so, not cut short), with the name column beside them in view.
+TEST_F(QtDialogTest, OpensWideEnoughForTheDetailColumns)
+{
+    QFile file(folder + QStringLiteral("/toolbar.tvk"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(38400, '\0'));
+    file.close();
+    ui::FileDialogRequest request;
+    request.kind = ui::FileDialogKind::Open;
+    request.fileName = file.fileName();
+    int columns = 0;
+    run(request, [&](QFileDialog &dialog) {
+        dialog.setViewMode(QFileDialog::Detail);
+        auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
+        QApplication::processEvents();
+        QHeaderView *header = details->header();
+        const QModelIndex root = details->rootIndex();
+        for (int column = 1; column < header->count(); ++column) {
+            int widest = 0;
+            for (int row = 0; row < details->model()->rowCount(root); ++row)
+                widest = std::max(
+                    widest,
+                    details->sizeHintForIndex(details->model()->index(row, column, root)).width());
+            EXPECT_GE(header->sectionSize(column), widest) << "column " << column << " is cut";
+            ++columns;
+        }
+        EXPECT_LE(header->length(), details->viewport()->width()) << "columns beyond the view";
+    });
+    EXPECT_EQ(columns, 3);
 }

@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "platform/errors.h"
+#include "platform/process.h"
 
 #include <cstdio>
 #include <iostream>
@@ -84,9 +85,16 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The same bytes on every system, and UTF-8 names on every system.
+    platform::useBinaryStandardStreams();
     int status = 1;
     try {
-        status = run(argc, argv);
+        std::vector<std::string> arguments = platform::programArguments(argc, argv);
+        std::vector<char *> utf8;
+        for (std::string &argument : arguments)
+            utf8.push_back(argument.data());
+        utf8.push_back(nullptr);
+        status = run(int(arguments.size()), utf8.data());
     } catch (const std::bad_alloc &) {
         std::cerr << "tvk: out of memory\n";
         return 1;

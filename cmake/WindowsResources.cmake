@@ -1,0 +1,21 @@
+# tovrik_add_windows_resources(TARGET DESCRIPTION text [ICON file.ico])
+# On Windows, gives the program TARGET its version information (the project's version) and,
+# with ICON, its icon, through a resource script made from cmake/program.rc.in. Elsewhere it
+# does nothing.
+function(tovrik_add_windows_resources target)
+    if(NOT WIN32)
+        return()
+    endif()
+    cmake_parse_arguments(R "" "DESCRIPTION;ICON" "" ${ARGN})
+    set(TOVRIK_RC_NAME ${target})
+    set(TOVRIK_RC_FILE_NAME ${target}.exe)
+    set(TOVRIK_RC_DESCRIPTION "${R_DESCRIPTION}")
+    if(R_ICON)
+        set(TOVRIK_RC_ICON_LINE "1 ICON \"${R_ICON}\"")
+    else()
+        set(TOVRIK_RC_ICON_LINE "")
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/program.rc.in ${script} @ONLY)
+    target_sources(${target} PRIVATE ${script})
+endfunction()

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# tvk built for Windows, run under Wine, gives byte for byte what the Linux build gives: the
+# same standard output, standard error, exit status and output files, on the same inputs
+# (random pictures and maps, made afresh each run and kept in SCRATCH_FOLDER).
+#
+#   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
+set -euo pipefail
+linux_tvk=$1 windows_tvk=$2 wine_run=$3 scratch=$4
+
+rm -rf "$scratch"
+mkdir -p "$scratch/in"
+cd "$scratch/in"
+
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+# bmp WIDTH HEIGHT BITS: a bottom-up BMP with random pixels (and a random colour table).
+bmp() {
+    local width=$1 height=$2 bits=$3
+    local row=$(((width * bits / 8 + 3) / 4 * 4)) table=0
+    [ "$bits" -eq 8 ] && table=1024
+    printf BM
+    le32 $((54 + table + row * height)); le32 0; le32 $((54 + table))
+    le32 40; le32 "$width"; le32 "$height"; le16 1; le16 "$bits"; le32 0
+    le32 $((row * height)); le32 2835; le32 2835; le32 0; le32 0
+    head -c $((table + row * height)) /dev/urandom
+}
+bmp 320 120 24 >full.bmp
+bmp 320 37 8 >palette.bmp
+bmp 320 130 24 >tall.bmp
+bmp 321 10 24 >wide.bmp
+head -c 38400 /dev/urandom >random.map
+# A map with a few whole keys, as the editor makes them.
+{
+    head -c 3200 /dev/zero
+    for _ in $(seq 20); do printf '\x1e%.0s' $(seq 40); printf '\x00%.0s' $(seq 280); done
+    head -c $((38400 - 3200 - 20 * 320)) /dev/zero
+} >keys.map
+
+# The toolbars that the commands read, made once, so that both builds read the same bytes.
+"$linux_tvk" build full.bmp -m keys.map -o full-in.tvk
+"$linux_tvk" build palette.bmp -m random.map -o palette-in.tvk
+
+# Each command with the exit status it must have, so that two builds failing alike do not pass.
+commands=(
+    "0 keys"
+    "0 build full.bmp -m keys.map -o full.tvk"
+    "0 build palette.bmp -m random.map -o palette.tvk"
+    "0 build tall.bmp -o tall.tvk"
+    "0 build wide.bmp -o wide.tvk"
+    "0 build full.bmp -m keys.map -o -"
+    "0 extract full-in.tvk -p back.bmp -m back.map"
+    "0 extract palette-in.tvk -m - -p back.bmp"
+    "1 extract missing.tvk -p back.bmp"
+    "0 info full-in.tvk"
+    "0 preview full-in.tvk -o preview.png"
+    "2 build full.bmp -o full.bmp"
+)
+
+# run SYSTEM: every command in a copy of the inputs, what it printed and made kept beside it.
+run() {
+    local system=$1 tvk=() i=0
+    if [ "$system" = windows ]; then tvk=("$wine_run" "$windows_tvk"); else tvk=("$linux_tvk"); fi
+    rm -rf "$scratch/$system"
+    mkdir -p "$scratch/$system"
+    for entry in "${commands[@]}"; do
+        local here="$scratch/$system/$i"
+        cp -r "$scratch/in" "$here"
+        # shellcheck disable=SC2086 # the words of the command
+        (cd "$here" && set +e && "${tvk[@]}" ${entry#* } >.stdout 2>.stderr; echo $? >.status)
+        i=$((i + 1))
+    done
+}
+run linux
+run windows
+
+failed=0
+for i in "${!commands[@]}"; do
+    entry=${commands[$i]}
+    status=$(cat "$scratch/linux/$i/.status")
+    if [ "$status" != "${entry%% *}" ]; then
+        echo "tvk ${entry#* }: exit status $status on Linux, not ${entry%% *}" >&2
+        failed=1
+    fi
+    if ! diff -r "$scratch/linux/$i" "$scratch/windows/$i" >/dev/null; then
+        echo "tvk ${entry#* }: the Windows build differs from the Linux build" >&2
+        diff -r "$scratch/linux/$i" "$scratch/windows/$i" | head -5 >&2 || true
+        failed=1
+    fi
+done
+if [ "$failed" -ne 0 ]; then
+    echo "inputs and outputs of both runs: $scratch" >&2
+    exit 1
+fi
+echo "${#commands[@]} commands: the same bytes on Linux and on Windows"
