@@ -15,9 +15,11 @@
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace bmptest;
 using platform::TBitmap;
@@ -204,6 +206,7 @@ TEST(RowLayout, AFileBeyondTheInputLimitIsNotValid)
     std::filesystem::remove(path);
 }
 
+#ifndef _WIN32
 // A picture that comes through a pipe or a named pipe is read to its end: such inputs report no
 // size, and one read may bring only part of the data.
 class NotARegularFile : public testing::TestWithParam<bool>
@@ -268,5 +271,7 @@ TEST(NotARegularFile, AnEmptyPipeIsAStreamThatEndedEarly)
     EXPECT_THROW(b.LoadFromFile("/dev/fd/" + std::to_string(ends[0])), platform::ReadError);
     ::close(ends[0]);
 }
+
+#endif
 
 } // namespace
