@@ -9,16 +9,30 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+// AddressSanitizer reserves its shadow memory up front and stops the program on an allocation it
+// cannot make, so a cap on the address space tells nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVRIK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVRIK_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 using namespace bmptest;
@@ -205,6 +219,98 @@ TEST(RowLayout, AFileBeyondTheInputLimitIsNotValid)
     EXPECT_THROW(b.LoadFromFile(path), platform::InvalidGraphic);
     std::filesystem::remove(path);
 }
+
+#if defined(__linux__) && !defined(TOVRIK_ADDRESS_SANITIZER)
+// The address space this process has mapped, from /proc/self/statm.
+std::uint64_t addressSpaceInUse()
+{
+    unsigned long long pages = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+// An allocation the system refuses makes the picture one this reader cannot take, never a
+// crash, and leaves the bitmap (and handed-over bytes) as they were. The loads run in a child
+// process whose address space is capped a little above what it already uses, well below the
+// block each picture needs: the file's block of a large uncompressed file, the decoded block
+// of a run-length file of a few bytes.
+TEST(RefusedAllocationDeathTest, IsNotValid)
+{
+    const int side = 8192; // 64 MiB of 8-bit pixels
+    const Bytes rle = bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), {2, 1, 0, 1});
+    const std::string rlePath = writeFile("rle.bmp", rle);
+    const int big = 4096; // 48 MiB of 24-bit rows, a hole in the file
+    const std::string bigPath = writeFile("big.bmp", bmpFile(big, big, 24, 0, {}, {}));
+    std::filesystem::resize_file(bigPath, 54 + std::uintmax_t(big) * big * 3);
+
+    struct Load
+    {
+        const char *name;
+        std::function<void(TBitmap &)> load;
+    };
+    const Load loads[] = {
+        {"run-length file", [&](TBitmap &b) { b.LoadFromFile(rlePath); }},
+        {"run-length copied from memory",
+         [&](TBitmap &b) { b.LoadFromMemory(rle.data(), rle.size()); }},
+        {"run-length handed over",
+         [&](TBitmap &b) {
+             Bytes bytes = rle;
+             try {
+                 b.LoadFromMemory(std::move(bytes));
+             } catch (...) {
+                 if (bytes != rle) // NOLINT(bugprone-use-after-move): not taken on failure
+                     std::fprintf(stderr, "the handed-over bytes changed\n");
+                 throw;
+             }
+         }},
+        {"large uncompressed file", [&](TBitmap &b) { b.LoadFromFile(bigPath); }},
+    };
+    auto loadCapped = [&] {
+        rlimit cap {};
+        ::getrlimit(RLIMIT_AS, &cap);
+        const rlim_t wanted = addressSpaceInUse() + (std::uint64_t(16) << 20);
+        cap.rlim_cur = cap.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, cap.rlim_max);
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) {
+            std::fprintf(stderr, "no cap on the address space\n");
+            std::_Exit(2);
+        }
+        int failures = 0;
+        for (const Load &l : loads) {
+            TBitmap b(1, 1, 24);
+            b.SetPixel(0, 0, 0x123456);
+            const TBitmap before = b;
+            try {
+                l.load(b);
+                std::fprintf(stderr, "%s: loaded\n", l.name);
+                ++failures;
+            } catch (const platform::InvalidGraphic &) {
+                if (!(b == before)) {
+                    std::fprintf(stderr, "%s: the bitmap changed\n", l.name);
+                    ++failures;
+                }
+            } catch (...) {
+                std::fprintf(stderr, "%s: not InvalidGraphic\n", l.name);
+                ++failures;
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(failures == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(loadCapped(), testing::ExitedWithCode(0), "^$");
+
+    // Without the cap the same files load.
+    for (const Load &l : loads) {
+        TBitmap b;
+        EXPECT_NO_THROW(l.load(b)) << l.name;
+    }
+    std::filesystem::remove(rlePath);
+    std::filesystem::remove(bigPath);
+}
+#endif
 
 #ifndef _WIN32
 // A picture that comes through a pipe or a named pipe is read to its end: such inputs report no
