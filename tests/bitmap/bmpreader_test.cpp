@@ -422,14 +422,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Reads,
                  "120/000"},
         // Encoders that end every row, or pad with line ends, write more codes than the
-        // picture needs; the file is complete all the same.
-        RleCase {"redundant_line_ends",
-                 8,
-                 1,
-                 1,
-                 {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                 Reads,
-                 "2"},
+        // picture needs; the file is complete all the same. Here twelve line ends follow the
+        // one pixel of a one-row picture.
+        RleCase {
+            "redundant_line_ends",
+            8,
+            1,
+            1,
+            {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+            Reads,
+            "2"},
         RleCase {"codes_above_the_top_after_redundant_line_ends",
                  8,
                  2,
