@@ -3,6 +3,45 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+
+namespace {
+
+// Gives the program its icon once the main window has painted its first frame: the frame does
+// not need it, and reading it would only delay the frame. The window stays the same window; it
+// takes the icon as soon as the frame is out.
+class IconAfterFirstPaint : public QObject
+{
+public:
+    explicit IconAfterFirstPaint(QWidget *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    QApplication::setWindowIcon(
+                        QIcon(QStringLiteral(":/tovrik-toolbar-editor.png")));
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
 
 // The editor takes no arguments: Qt is not shown the command line either.
 int main(int, char **argv)
@@ -11,11 +50,17 @@ int main(int, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
-    qtApplication.setWindowIcon(QIcon(QStringLiteral(":/tovrik-toolbar-editor.png")));
     ui::Application::applyStyle();
     ui::Application::instance().setTitle(QStringLiteral("Tovrik Toolbar Editor"));
+    // The window's font ("MS Sans Serif", 11 pixels) is every widget's from the start, so that
+    // no widget lays out text in Qt's default font before the window's font reaches it.
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPixelSize(11);
+    QApplication::setFont(windowFont);
 
     TForm1 Form1;
+    IconAfterFirstPaint icon(&Form1);
     Form1.show();
     QApplication::exec();
     return 0;

@@ -1,5 +1,10 @@
 #include "maskregion.h"
 
+#include <QRect>
+
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // The bit of the top-left pixel is cut when its colour has any red, the other bit when it has
@@ -12,40 +17,84 @@ unsigned cutValue(const platform::TBitmap &mask)
     return (cornerColour & 0xFFu) != 0 ? cornerBit : 1u - cornerBit;
 }
 
+// The kept pixels of one row as runs [start, end), within the width.
+void keptRuns(const std::uint8_t *row, int width, unsigned cut, std::vector<QRect> &runs, int y)
+{
+    int start = -1;
+    for (int x = 0; x < width; ++x) {
+        const bool kept = ((row[x >> 3] >> (7 - (x & 7))) & 1u) != cut;
+        if (kept && start < 0) {
+            start = x;
+        } else if (!kept && start >= 0) {
+            runs.emplace_back(start, y, x - start, 1);
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        runs.emplace_back(start, y, width - start, 1);
+}
+
+bool sameSpans(const QRect *a, const QRect *b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i].left() != b[i].left() || a[i].width() != b[i].width())
+            return false;
+    return true;
+}
+
+QRegion buildRegion(const platform::TBitmap &mask)
+{
+    const int width = mask.Width();
+    const int height = mask.Height();
+    const unsigned cut = cutValue(mask);
+    // The region in the form Qt keeps it: bands of rows with the same runs, each band's runs
+    // from left to right, the bands from top to bottom. Rows whose runs are those of the row
+    // above extend its band.
+    std::vector<QRect> rects;
+    std::vector<QRect> row;
+    std::size_t bandStart = 0;
+    std::size_t bandSize = 0;
+    int bandEnd = -1; // the row after the band's last one
+    for (int y = 0; y < height; ++y) {
+        row.clear();
+        keptRuns(mask.ScanLine(y), width, cut, row, y);
+        if (row.empty())
+            continue;
+        if (bandEnd == y && bandSize == row.size()
+            && sameSpans(&rects[bandStart], row.data(), bandSize)) {
+            for (std::size_t i = bandStart; i < bandStart + bandSize; ++i)
+                rects[i].setBottom(y);
+        } else {
+            bandStart = rects.size();
+            bandSize = row.size();
+            rects.insert(rects.end(), row.begin(), row.end());
+        }
+        bandEnd = y + 1;
+    }
+    QRegion region;
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
 } // namespace
 
 QRegion RegionFromMask(const platform::TBitmap &mask)
 {
-    const int width = mask.Width();
-    const int height = mask.Height();
-    QRegion result(0, 0, width, height);
-    const int rowBytes = (width + 7) / 8;
-    // No rows, or rows with no pixels: nothing to read, and the result is already empty.
-    if (height <= 0 || width <= 0)
-        return result;
+    // No rows, or rows with no pixels: nothing to read, and the region is empty.
+    if (mask.Height() <= 0 || mask.Width() <= 0)
+        return QRegion();
 
-    const unsigned cut = cutValue(mask);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t *row = mask.ScanLine(y);
-        int runStart = 0;
-        int runLength = 0;
-        // Every bit of the row's bytes counts, the padding after the last pixel included: a
-        // run that goes on past the right edge removes nothing there.
-        for (int i = 0; i < rowBytes; ++i) {
-            for (int k = 0; k < 8; ++k) {
-                const unsigned bit = (row[i] >> (7 - k)) & 1u;
-                if (bit == cut) {
-                    if (runLength == 0)
-                        runStart = 8 * i + k;
-                    ++runLength;
-                } else if (runLength > 0) {
-                    result -= QRegion(runStart, y, runLength, 1);
-                    runLength = 0;
-                }
-            }
-        }
-        if (runLength > 0)
-            result -= QRegion(runStart, y, runLength, 1);
+    // The buttons of one window mostly share one mask; they share its region too.
+    struct Last
+    {
+        platform::TBitmap mask;
+        QRegion region;
+    };
+    thread_local Last last;
+    if (last.region.isEmpty() || !(last.mask == mask)) {
+        last.region = buildRegion(mask);
+        last.mask = mask;
     }
-    return result;
+    return last.region;
 }

@@ -1,31 +1,69 @@
 // Feeds arbitrary bytes to the BMP reader. Any outcome other than a picture or one of the
-// reader's own failures is a finding, and so is anything the sanitizers see. A small decoded
-// picture is also written out and read back, and must come back with the same pixels.
+// reader's own failures is a finding, and so is anything the sanitizers see. The bytes are read
+// twice, copied from and handed over: both must give the same picture or the same failure, and a
+// handed-over buffer whose rows stay where they lie must give rows that lie wholly inside it. A
+// small decoded picture is also written out and read back, and must come back with the same
+// pixels.
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum class Outcome { Reads, NotValid, ReadError };
+
+template<typename Load> Outcome load(platform::TBitmap &bitmap, Load &&how)
+{
+    platform::TBitmap before(1, 1, 24);
+    before.SetPixel(0, 0, 0x123456);
+    bitmap = before;
+    Outcome outcome = Outcome::Reads;
+    try {
+        how(bitmap);
+    } catch (const platform::InvalidGraphic &) {
+        outcome = Outcome::NotValid;
+    } catch (const platform::ReadError &) {
+        outcome = Outcome::ReadError;
+    }
+    if (outcome != Outcome::Reads && !(bitmap == before))
+        std::abort(); // a failed load must leave the bitmap as it was
+    return outcome;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    platform::TBitmap bitmap(1, 1, 24);
-    bitmap.SetPixel(0, 0, 0x123456);
-    const platform::TBitmap before = bitmap;
-    try {
-        bitmap.LoadFromMemory(data, size);
-    } catch (const platform::InvalidGraphic &) {
-        if (!(bitmap == before))
-            std::abort(); // a failed load must leave the bitmap as it was
+    platform::TBitmap bitmap;
+    const Outcome copied
+        = load(bitmap, [&](platform::TBitmap &b) { b.LoadFromMemory(data, size); });
+
+    std::vector<std::uint8_t> bytes(data, data + size);
+    const std::uint8_t *const begin = bytes.data();
+    platform::TBitmap adopted;
+    const Outcome handedOver
+        = load(adopted, [&](platform::TBitmap &b) { b.LoadFromMemory(std::move(bytes)); });
+    if (handedOver != copied)
+        std::abort();
+    if (copied != Outcome::Reads)
         return 0;
-    } catch (const platform::ReadError &) {
-        if (!(bitmap == before))
-            std::abort();
-        return 0;
-    }
+    if (!(adopted == bitmap))
+        std::abort();
+
     const int w = bitmap.Width(), h = bitmap.Height();
     if (w <= 0 || h <= 0 || bitmap.Pixel(w, h - 1) != platform::TBitmap::InvalidColor)
         std::abort();
+    // Rows kept in the handed-over buffer lie inside what it held.
+    for (const int y : {0, h - 1}) {
+        const std::uint8_t *row = adopted.ScanLine(y);
+        if (begin && row >= begin && row < begin + size
+            && (row + adopted.RowBytes() > begin + size))
+            std::abort();
+    }
     if (std::int64_t(w) * h > 65536)
         return 0; // large pictures cost too much time per input to compare
     const auto saved = bitmap.SaveToMemory();

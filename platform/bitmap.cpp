@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,16 +16,25 @@ bool knownFormat(int bpp)
     return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
+std::size_t rowBytesOf(int width, int bpp)
+{
+    const auto w = static_cast<std::size_t>(width);
+    return bpp >= 1 && bpp <= 8 ? (w * static_cast<std::size_t>(bpp) + 7) / 8 : w * 3;
+}
+
 } // namespace
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable)
-    : TBitmap(width, height, bitsPerPixel, std::move(colorTable), NoInit {})
-{
-    m_pixels = PixelBuffer(m_pixels.size(), true);
-}
+    : TBitmap(width, height, bitsPerPixel, std::move(colorTable), true)
+{ }
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable,
                  NoInit)
+    : TBitmap(width, height, bitsPerPixel, std::move(colorTable), false)
+{ }
+
+TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable,
+                 bool zeroed)
     : m_width(width)
     , m_height(height)
     , m_bpp(bitsPerPixel)
@@ -32,11 +42,60 @@ TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint3
 {
     if (!knownFormat(bitsPerPixel) || width < 0 || height < 0)
         throw InvalidGraphic();
-    if (Indexed())
-        m_rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(m_bpp) + 7) / 8;
-    else
-        m_rowBytes = static_cast<std::size_t>(width) * 3;
-    m_pixels = PixelBuffer(m_rowBytes * static_cast<std::size_t>(height), false);
+    m_rowBytes = rowBytesOf(width, bitsPerPixel);
+    m_stride = static_cast<std::ptrdiff_t>(m_rowBytes);
+    // A zeroed block comes from calloc, so that a large picture costs memory only where it is
+    // written; the reader's is left as it is, since the reader writes every byte.
+    m_pixels = PixelBuffer(m_rowBytes * static_cast<std::size_t>(height), zeroed);
+    m_first = m_pixels.data();
+}
+
+TBitmap::TBitmap(int width, int height, int bitsPerPixel, std::vector<std::uint32_t> colorTable,
+                 PixelBuffer bytes, std::size_t first, std::ptrdiff_t stride)
+    : m_width(width)
+    , m_height(height)
+    , m_bpp(bitsPerPixel)
+    , m_rowBytes(rowBytesOf(width, bitsPerPixel))
+    , m_colorTable(std::move(colorTable))
+    , m_pixels(std::move(bytes))
+    , m_first(m_pixels.data() + first)
+    , m_stride(stride)
+{ }
+
+TBitmap::TBitmap(const TBitmap &other)
+    : m_width(other.m_width)
+    , m_height(other.m_height)
+    , m_bpp(other.m_bpp)
+    , m_rowBytes(other.m_rowBytes)
+    , m_colorTable(other.m_colorTable)
+    , m_pixels(m_rowBytes * static_cast<std::size_t>(std::max(other.m_height, 0)), false)
+    , m_first(m_pixels.data())
+    , m_stride(static_cast<std::ptrdiff_t>(m_rowBytes))
+{
+    if (m_rowBytes == 0)
+        return;
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(ScanLine(y), other.ScanLine(y), m_rowBytes);
+}
+
+TBitmap &TBitmap::operator=(const TBitmap &other)
+{
+    if (this != &other)
+        *this = TBitmap(other);
+    return *this;
+}
+
+bool operator==(const TBitmap &a, const TBitmap &b)
+{
+    if (a.m_width != b.m_width || a.m_height != b.m_height || a.m_bpp != b.m_bpp
+        || a.m_rowBytes != b.m_rowBytes || a.m_colorTable != b.m_colorTable)
+        return false;
+    if (a.m_rowBytes == 0)
+        return true;
+    for (int y = 0; y < a.m_height; ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.m_rowBytes) != 0)
+            return false;
+    return true;
 }
 
 TBitmap::PixelBuffer::PixelBuffer(std::size_t size, bool zeroed)
@@ -44,29 +103,32 @@ TBitmap::PixelBuffer::PixelBuffer(std::size_t size, bool zeroed)
 {
     if (size == 0)
         return;
-    m_data.reset(static_cast<std::uint8_t *>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
-    if (!m_data)
+    m_block.reset(static_cast<std::uint8_t *>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
+    if (!m_block)
         throw std::bad_alloc();
 }
 
-TBitmap::PixelBuffer::PixelBuffer(const PixelBuffer &other)
-    : PixelBuffer(other.m_size, false)
+void TBitmap::PixelBuffer::resize(std::size_t size)
 {
-    if (m_size)
-        std::memcpy(m_data.get(), other.m_data.get(), m_size);
-}
-
-TBitmap::PixelBuffer &TBitmap::PixelBuffer::operator=(const PixelBuffer &other)
-{
-    if (this != &other)
-        *this = PixelBuffer(other);
-    return *this;
-}
-
-bool TBitmap::PixelBuffer::operator==(const PixelBuffer &other) const
-{
-    return m_size == other.m_size
-        && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
+    if (!m_block && !m_vector.empty()) {
+        m_vector.resize(size);
+        m_size = size;
+        return;
+    }
+    if (!m_block) {
+        *this = PixelBuffer(size, false);
+        return;
+    }
+    if (size == 0) {
+        *this = PixelBuffer();
+        return;
+    }
+    void *grown = std::realloc(m_block.get(), size);
+    if (!grown)
+        throw std::bad_alloc();
+    (void)m_block.release();
+    m_block.reset(static_cast<std::uint8_t *>(grown));
+    m_size = size;
 }
 
 void TBitmap::PixelBuffer::Free::operator()(std::uint8_t *p) const noexcept

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -25,8 +26,8 @@ enum Compression : std::uint32_t {
 };
 
 constexpr std::size_t FileHeaderSize = 14;
-// Enough for the largest headers, bit masks and colour table; what a file read takes first.
-constexpr std::size_t MaxPrefix = FileHeaderSize + 124 + 16 + 256 * 4;
+// What a read from a pipe or a device takes first, and the least it grows by.
+constexpr std::size_t FirstChunk = 64 * 1024;
 
 std::uint32_t get16(const std::uint8_t *p)
 {
@@ -96,16 +97,15 @@ struct Layout
     std::uint64_t dataEnd = 0; // bytes from the start of the file that decoding may use
 };
 
-// `data` holds the first `avail` bytes of a file of `fileSize` bytes; it always covers the
-// headers and colour table of a file that has them complete (see MaxPrefix).
-Layout parseHeaders(const std::uint8_t *data, std::size_t avail, std::uint64_t fileSize)
+// `data` holds the whole file, `fileSize` bytes.
+Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
 {
     auto need = [&](std::uint64_t end) {
-        if (end > avail || end > fileSize)
+        if (end > fileSize)
             throw ReadError();
     };
 
-    if (avail >= 2 && (data[0] != 'B' || data[1] != 'M'))
+    if (fileSize >= 2 && (data[0] != 'B' || data[1] != 'M'))
         throw InvalidGraphic();
     need(FileHeaderSize + 4);
     const std::uint64_t offBits = get32(data + 10);
@@ -237,17 +237,26 @@ Layout parseHeaders(const std::uint8_t *data, std::size_t avail, std::uint64_t f
     if (rle) {
         if (offBits > fileSize)
             throw ReadError();
-        // No sensible encoding needs more than this (one-pixel runs, one-pixel skips and a
-        // line end on every row); what lies beyond is never looked at.
-        const std::uint64_t cap
-            = 4 * std::uint64_t(width * height) + 4 * std::uint64_t(height) + 16;
-        l.dataEnd = offBits + std::min(fileSize - offBits, cap);
+        // The codes go on to their end-of-bitmap code, however many bytes that takes; the
+        // decoder's work stays bounded by the data (see decodeRle).
+        l.dataEnd = fileSize;
     } else {
         l.dataEnd = offBits + l.stride * std::uint64_t(l.height);
         if (l.dataEnd > fileSize)
             throw ReadError();
     }
     return l;
+}
+
+// Blue, green and red of each 32-bit pixel, the fourth byte dropped. `out` may be `in` itself:
+// the bytes written for a pixel never reach a pixel not yet read.
+void narrowPlain32(const std::uint8_t *in, std::uint8_t *out, std::size_t width)
+{
+    for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+    }
 }
 
 void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
@@ -258,19 +267,16 @@ void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
         = l.bpp == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF;
     const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
 
-    for (int y = 0; y < l.height; ++y) {
-        const int stored = l.topDown ? y : l.height - 1 - y;
+    // In the order the rows are stored, which is the order of their addresses.
+    for (int stored = 0; stored < l.height; ++stored) {
+        const int y = l.topDown ? stored : l.height - 1 - stored;
         const std::uint8_t *in = data + l.pixelOffset + l.stride * std::uint64_t(stored);
         std::uint8_t *row = out.ScanLine(y);
         if (l.bpp <= 8 || l.bpp == 24) {
             // The in-memory row is the stored row without its padding.
             std::memcpy(row, in, rowBytes);
         } else if (plain32) {
-            for (std::size_t x = 0; x < width; ++x, in += 4, row += 3) {
-                row[0] = in[0];
-                row[1] = in[1];
-                row[2] = in[2];
-            }
+            narrowPlain32(in, row, width);
         } else {
             const std::size_t step = l.bpp / 8;
             for (std::size_t x = 0; x < width; ++x, in += step, row += 3) {
@@ -284,8 +290,9 @@ void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
 }
 
 // Run-length decoding. The cursor may wander outside the picture (a delta or a run past an
-// edge); pixels that land there are dropped, and the data goes on being read to its
-// end-of-bitmap code. Data that ends before that code is a stream that ended early.
+// edge); pixels that land there are dropped. Decoding ends at the end-of-bitmap code, or once
+// the cursor has passed the last row, since no later code can place a pixel. Data that ends
+// before either is a stream that ended early.
 void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
 {
     const std::uint8_t *p = data + l.pixelOffset;
@@ -307,12 +314,14 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         y = ny;
         row = y < height ? out.ScanLine(int(height - 1 - y)) : nullptr;
     };
+    // The cursor only moves on, so each pixel is set at most once and a byte's right pixel
+    // never before its left one: the left one can be stored over the whole byte, which is
+    // still zero, without reading it first.
     auto put = [&](unsigned index) {
         if (row && x < width) {
             if (four) {
-                const int shift = (x & 1) ? 0 : 4;
                 std::uint8_t &b = row[x >> 1];
-                b = std::uint8_t((b & ~(0xF << shift)) | (index << shift));
+                b = (x & 1) ? std::uint8_t(b | index) : std::uint8_t(index << 4);
             } else {
                 row[x] = std::uint8_t(index);
             }
@@ -343,12 +352,16 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         switch (value) {
         case 0: // end of line
             moveTo(0, y + 1);
+            if (y >= height)
+                return; // the rows are done: no later code can place a pixel
             break;
         case 1: // end of bitmap
             return;
         case 2: { // delta
             const std::uint8_t *d = take(2);
             moveTo(x + d[0], y + d[1]);
+            if (y >= height)
+                return;
             break;
         }
         default: { // absolute run of `value` pixels, padded to a 16-bit boundary
@@ -361,10 +374,82 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
     }
 }
 
+using PixelBuffer = TBitmap::PixelBuffer;
+
+// Uncompressed 1-, 4-, 8- and 24-bit rows are already the in-memory layout, padding aside.
+bool rowsAsStored(const Layout &l)
+{
+    return l.compression == BiRgb && (l.bpp <= 8 || l.bpp == 24);
+}
+
+// Rows that can stay in the block the file was read into: those, and 32-bit rows, which narrow
+// to three bytes a pixel where they lie (each pixel is read before its bytes are overwritten).
+bool rowsStayInPlace(const Layout &l)
+{
+    return rowsAsStored(l) || l.bpp == 32;
+}
+
+// Reads the whole input into one block: a regular file with one read of its size, anything else
+// (a pipe, a device, standard input), which has no size to trust, to its end. Anything beyond
+// MaxFileBytes is refused.
+PixelBuffer readInput(FileReader &reader)
+{
+    constexpr auto limit = std::size_t(BmpLimits::MaxFileBytes);
+    if (reader.regular()) {
+        const std::uint64_t size = reader.size();
+        if (size > limit)
+            throw InvalidGraphic();
+        PixelBuffer bytes(std::size_t(size), false);
+        const std::size_t have = reader.read(bytes.data(), bytes.size());
+        if (have < bytes.size())
+            bytes.resize(have); // the file shrank since its size was taken
+        return bytes;
+    }
+    PixelBuffer bytes;
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > limit)
+                throw InvalidGraphic();
+            // One byte beyond the limit tells a longer input from one of just that size.
+            bytes.resize(std::min(std::max(2 * have, have + FirstChunk), limit + 1));
+        }
+        const std::size_t want = bytes.size() - have;
+        const std::size_t got = reader.read(bytes.data() + have, want);
+        have += got;
+        if (got < want)
+            break; // the end of the input
+    }
+    if (have > limit)
+        throw InvalidGraphic();
+    bytes.resize(have);
+    return bytes;
+}
+
 } // namespace
 
 struct BmpDecoderAccess
 {
+    // Run-length rows go into the block the codes were read into, after the codes: one block
+    // for the load and for the picture. Codes and picture are often of about the same size,
+    // and two such blocks freed one after the other make the allocator hand the memory back to
+    // the system each time, so that every later load faults all its pages again.
+    static TBitmap decodeRleAfterCodes(const Layout &l, PixelBuffer &&bytes)
+    {
+        const std::size_t codes = bytes.size();
+        const std::size_t rowBytes = (std::size_t(l.width) * std::size_t(l.bpp) + 7) / 8;
+        const std::size_t pixels = rowBytes * std::size_t(l.height);
+        bytes.resize(codes + pixels);
+        // Pixels that no code sets stay index 0.
+        std::memset(bytes.data() + codes, 0, pixels);
+        const std::uint8_t *data = bytes.data();
+        TBitmap out(l.width, l.height, l.bpp, l.table, std::move(bytes), codes,
+                    static_cast<std::ptrdiff_t>(rowBytes));
+        decodeRle(l, data, out);
+        return out;
+    }
+
+    // The rows copied out of `data` or decoded from it into a block of the bitmap's own.
     static TBitmap decode(const Layout &l, const std::uint8_t *data)
     {
         if (l.compression == BiRle8 || l.compression == BiRle4) {
@@ -378,29 +463,65 @@ struct BmpDecoderAccess
         decodeUncompressed(l, data, out);
         return out;
     }
+
+    // Takes over the block the file was read into: rows stored as the bitmap holds them stay
+    // where they lie, 32-bit rows are narrowed where they lie; any other picture is decoded
+    // into a block of its own and the file's block is freed.
+    static TBitmap adopt(const Layout &l, PixelBuffer &&bytes)
+    {
+        if (l.compression == BiRle8 || l.compression == BiRle4)
+            return decodeRleAfterCodes(l, std::move(bytes));
+        if (!rowsStayInPlace(l))
+            return decode(l, bytes.data());
+        const std::uint8_t *data = bytes.data();
+        const auto stride = static_cast<std::ptrdiff_t>(l.stride);
+        std::size_t first = std::size_t(l.pixelOffset);
+        if (!l.topDown)
+            first += std::size_t(l.stride) * std::size_t(l.height - 1);
+        TBitmap out(l.width, l.height, l.bpp, l.table, std::move(bytes), first,
+                    l.topDown ? stride : -stride);
+        if (!rowsAsStored(l))
+            decodeUncompressed(l, data, out); // each scan line is its stored row
+        return out;
+    }
 };
+
+namespace {
+
+// An allocation the picture needs and cannot have makes the file one this reader cannot take.
+template<typename Load> TBitmap refusingExhaustion(Load &&load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc &) {
+        throw InvalidGraphic();
+    }
+}
+
+} // namespace
 
 TBitmap decodeBmp(const std::uint8_t *data, std::size_t size)
 {
     if (data == nullptr)
         size = 0;
-    const Layout layout = parseHeaders(data, size, size);
-    return BmpDecoderAccess::decode(layout, data);
+    return refusingExhaustion([&] {
+        const Layout layout = parseHeaders(data, size);
+        return BmpDecoderAccess::decode(layout, data);
+    });
+}
+
+TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes)
+{
+    return refusingExhaustion([&] {
+        const Layout layout = parseHeaders(bytes.data(), bytes.size());
+        return BmpDecoderAccess::adopt(layout, std::move(bytes));
+    });
 }
 
 TBitmap readBmpFile(const std::string &path)
 {
     FileReader reader(path);
-    const std::uint64_t fileSize = reader.size();
-    std::vector<std::uint8_t> buffer(std::size_t(std::min<std::uint64_t>(fileSize, MaxPrefix)));
-    reader.readExact(buffer.data(), buffer.size());
-    const Layout layout = parseHeaders(buffer.data(), buffer.size(), fileSize);
-    if (layout.dataEnd > buffer.size()) {
-        const std::size_t have = buffer.size();
-        buffer.resize(std::size_t(layout.dataEnd));
-        reader.readExact(buffer.data() + have, buffer.size() - have);
-    }
-    return BmpDecoderAccess::decode(layout, buffer.data());
+    return refusingExhaustion([&] { return decodeBmp(readInput(reader)); });
 }
 
 void TBitmap::LoadFromFile(const std::string &path)
@@ -411,6 +532,18 @@ void TBitmap::LoadFromFile(const std::string &path)
 void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size)
 {
     *this = decodeBmp(data, size);
+}
+
+void TBitmap::LoadFromMemory(std::vector<std::uint8_t> &&data)
+{
+    *this = refusingExhaustion([&] {
+        const Layout layout = parseHeaders(data.data(), data.size());
+        if (rowsStayInPlace(layout))
+            return BmpDecoderAccess::adopt(layout, PixelBuffer(std::move(data)));
+        TBitmap decoded = BmpDecoderAccess::decode(layout, data.data());
+        std::vector<std::uint8_t>().swap(data);
+        return decoded;
+    });
 }
 
 } // namespace platform

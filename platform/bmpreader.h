@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+#include "bitmap.h"
 
-class TBitmap;
+namespace platform {
 
 // The BMP reader. It is the one part of this program that parses files made elsewhere, so every
 // field is checked before it is used, nothing is read or written outside a buffer, and the size
@@ -20,26 +20,45 @@ class TBitmap;
 // - InvalidGraphic ("Bitmap image is not valid"): not a BMP this reader supports, or impossible
 //   header fields, or a picture beyond the limits below.
 // - ReadError ("Stream read error"): the data ends before its headers, colour table or pixel
-//   data are complete. For RLE pictures that includes data ending before its end-of-bitmap code.
+//   data are complete. For RLE pictures that includes data ending before its end-of-bitmap code
+//   while rows remain.
 //
 // Decisions where files disagree with the format:
 // - Colour tables: biClrUsed entries (0 meaning 2^bpp), of which at most 2^bpp are kept and only
 //   those that lie before the pixel data; indices beyond the table read as black.
 // - Uncompressed rows must lie wholly inside the data, padding included.
-// - RLE: pixels that a code would place outside the picture are dropped and decoding goes on to
-//   the end-of-bitmap code; pixels that no code sets keep index 0.
+// - RLE: pixels that a code would place outside the picture are dropped; pixels that no code
+//   sets keep index 0. Decoding ends at the end-of-bitmap code or as soon as line ends or
+//   deltas have moved past the last row, however many bytes come before or after: a complete
+//   file with redundant line ends loads. The work is bounded by the rows (each line end moves
+//   one row on) and by the data's size (a code that lands nowhere costs one step).
 // - biSizeImage and bfSize are not trusted and not used.
+//
+// Memory: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture read from a file keeps its rows in
+// the one block the file was read into (the file's size and no more; 32-bit rows are narrowed
+// to three bytes a pixel where they lie); a 16-bit or run-length picture is decoded into one
+// block of its own while the file's block is held. An allocation that is refused makes the file
+// InvalidGraphic.
 struct BmpLimits
 {
     static constexpr std::int64_t MaxSide = 32768;
     static constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
+    // The largest input read: the largest picture's rows (MaxPixels at 32 bits) with room for
+    // headers, colour table and what files keep between them. A longer input is InvalidGraphic.
+    static constexpr std::int64_t MaxFileBytes = MaxPixels * 4 + (std::int64_t(1) << 24);
 };
 
-// Decodes a whole BMP file held in memory.
+// Decodes a whole BMP file held in memory; the bitmap gets rows of its own.
 TBitmap decodeBmp(const std::uint8_t *data, std::size_t size);
 
-// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. Only the bytes
-// the picture needs are read, after the headers have been checked.
+// Decodes a whole BMP file held in `bytes`, which the bitmap takes over where its rows can stay
+// as stored.
+TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes);
+
+// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. The input goes
+// into one block: a regular file with one read of its size, a pipe, a device or standard input
+// to its end, as none of them has a size to trust. Either is refused as InvalidGraphic beyond
+// MaxFileBytes.
 TBitmap readBmpFile(const std::string &path);
 
 } // namespace platform

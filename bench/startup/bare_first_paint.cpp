@@ -1,13 +1,12 @@
-#include "first_paint.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
 
 #include <cstring>
 
-// The yardstick: a bare Qt window of the editor's size, ending at its first paint. With
-// "--text" it also shows one line of text, which is what makes Qt load its font database.
+// The yardsticks: a bare Qt window of the editor's size and caption. With "--text" it also shows
+// one line of text, which makes Qt set up its fonts before the first paint, as any window that
+// shows text must. The start-up benchmark ends it at its first paint.
 int main(int argc, char **argv)
 {
     int qtArgc = 1;
@@ -18,7 +17,6 @@ int main(int argc, char **argv)
     window.setFixedSize(636, 285);
     if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
         new QLabel(QStringLiteral("None"), &window);
-    QuitAtFirstPaint quit(&window);
     window.show();
     QApplication::exec();
     return 0;

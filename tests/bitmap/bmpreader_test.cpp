@@ -421,7 +421,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 2, 4, 0, 255, 0x55, 0, 0, 2, 0x12, 0, 1},
                  Reads,
                  "120/000"},
+        // Encoders that end every row, or pad with line ends, write more codes than the
+        // picture needs; the file is complete all the same. Here twelve line ends follow the
+        // one pixel of a one-row picture.
+        RleCase {
+            "redundant_line_ends",
+            8,
+            1,
+            1,
+            {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+            Reads,
+            "2"},
+        RleCase {"codes_above_the_top_after_redundant_line_ends",
+                 8,
+                 2,
+                 1,
+                 {1, 3, 0, 0, 0, 0, 0, 0, 255, 1, 0, 3, 1, 2, 3, 0, 0, 2, 5, 5, 0, 1},
+                 Reads,
+                 "30"},
         RleCase {"no_end_of_bitmap", 8, 4, 2, {4, 1, 0, 0, 4, 2}, ReadError},
+        // Once line ends have moved past the last row no code can place a pixel: decoding ends
+        // there, end-of-bitmap code or not, and whatever follows is not read.
+        RleCase {"rows_done_without_end_of_bitmap", 8, 4, 1, {4, 1, 0, 0}, Reads, "1111"},
+        RleCase {"rows_done_by_a_delta", 8, 2, 2, {2, 1, 0, 2, 0, 9, 0xFF}, Reads, "00/11"},
         RleCase {"no_data", 8, 4, 2, {}, ReadError},
         RleCase {"half_a_code", 8, 4, 2, {4}, ReadError},
         RleCase {"absolute_run_cut", 8, 4, 2, {0, 4, 1, 2}, ReadError},

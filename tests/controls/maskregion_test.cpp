@@ -53,6 +53,19 @@ Picture diamond(char in, char out)
     return rows;
 }
 
+// The same shape built the slow way: the full rectangle, each cut run of the expected picture
+// subtracted on its own. Qt keeps the result in its banded form, which a region built in one go
+// must match rectangle for rectangle.
+QRegion subtractedRunByRun(const platform::TBitmap &mask, const Picture &expected)
+{
+    QRegion region(0, 0, mask.Width(), mask.Height());
+    for (int y = 0; y < int(expected.size()); ++y)
+        for (int x = 0; x < mask.Width(); ++x)
+            if (expected[y][x] == '.')
+                region -= QRegion(x, y, 1, 1);
+    return region;
+}
+
 struct RegionCase
 {
     const char *name;
@@ -79,6 +92,7 @@ TEST_P(RegionFromMaskTest, KeepsExactlyThePixelsOfTheShape)
     EXPECT_TRUE(region.subtracted(QRegion(0, 0, mask.Width(), mask.Height())).isEmpty())
         << "the region reaches outside the mask";
     EXPECT_EQ(drawRegion(region, mask.Width(), mask.Height()), c.expected);
+    EXPECT_EQ(region, subtractedRunByRun(mask, c.expected)) << "not in Qt's own banded form";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +139,23 @@ TEST(RegionFromMaskTest, ZeroRowsOrColumnsGiveAnEmptyRegion)
         const platform::TBitmap mask(size.width(), size.height(), 1, {White, Black});
         EXPECT_TRUE(RegionFromMask(mask).isEmpty()) << size.width() << " x " << size.height();
     }
+}
+
+// The twelve arrow buttons share one mask: its region is built once and shared.
+TEST(RegionFromMaskTest, IdenticalMasksShareOneRegion)
+{
+    const platform::TBitmap first = makeMask(diamond('1', '0'), {White, Black}, false);
+    const platform::TBitmap second = first;
+    const QRegion a = RegionFromMask(first);
+    const QRegion b = RegionFromMask(second);
+    EXPECT_EQ(a.rectCount(), 31);
+    EXPECT_EQ(a.begin(), b.begin()) << "the same rectangles, not a copy";
+
+    // A different mask gets its own region, and the first one is still right afterwards.
+    platform::TBitmap other = first;
+    other.SetPixel(15, 0, 0);
+    EXPECT_FALSE(RegionFromMask(other).contains(QPoint(15, 0)));
+    EXPECT_TRUE(RegionFromMask(first).contains(QPoint(15, 0)));
 }
 
 } // namespace

@@ -101,9 +101,21 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
         EXPECT_EQ(rgb(p.x(), p.y()), 0x000000u) << p.x() << "," << p.y();
     EXPECT_EQ(rgb(151, 33), 0xFFFFFFu);
     EXPECT_EQ(rgb(163, 45), 0xFFFFFFu);
-    const std::string icon = output(std::string(XPROP_EXECUTABLE) + " -display " + display.name()
-                                    + " -id " + *id + " _NET_WM_ICON");
+    // The icon comes right after the first frame, to the window that showed that frame: the
+    // window first found under the caption still is the only one, and it has the icon.
+    std::string icon;
+    for (int i = 0; i < 100 && icon.find("Icon (32 x 32)") == std::string::npos; ++i) {
+        if (i)
+            std::this_thread::sleep_for(50ms);
+        icon = output(std::string(XPROP_EXECUTABLE) + " -display " + display.name() + " -id " + *id
+                      + " _NET_WM_ICON");
+    }
     EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 80);
+    const std::string tree
+        = output(std::string(XWININFO_EXECUTABLE) + " -display " + display.name() + " -root -tree");
+    const std::string named = "(0x[0-9a-f]+) \"" + caption + "\"";
+    EXPECT_EQ(match(tree, named.c_str()), *id) << tree;
+    EXPECT_EQ(tree.find("\"" + caption + "\""), tree.rfind("\"" + caption + "\"")) << tree;
 
     // Closing the window the way a window manager asks asks nothing and ends the program
     // with exit code 0.
