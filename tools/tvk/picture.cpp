@@ -10,6 +10,7 @@
 #include "platform/filestream.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -93,14 +94,14 @@ platform::TBitmap readPicture(const std::string &path, std::ostream &err)
         return picture;
     }
     // A pipe or standard input is read once: all of it, then told apart.
-    const std::optional<std::vector<std::uint8_t>> bytes
+    std::optional<std::vector<std::uint8_t>> bytes
         = platform::readToEnd(reader, MaxStreamedPictureBytes);
     if (!bytes)
         throw platform::InvalidGraphic();
     if (hasPngSignature(bytes->data(), bytes->size()))
         return pngFromMemory(*bytes, path, err);
     platform::TBitmap picture;
-    picture.LoadFromMemory(bytes->data(), bytes->size());
+    picture.LoadFromMemory(std::move(*bytes)); // the rows stay in the block they were read into
     return picture;
 }
 
