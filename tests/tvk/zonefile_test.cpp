@@ -48,6 +48,12 @@ TEST(ZoneFile, ReadsTheLinesOfTvkZonesAndHandWrittenOnes)
         {"\t 5\t6  7 8   KBD_esc   0  \r", {5, 6, 7, 8, 49, false}},
         {"-2147483648 +2147483647 -1 0 KBD_1", {INT32_MIN, INT32_MAX, -1, 0, 1, false}},
         {"0 0 1 1 KBD_esc  # the escape key", {0, 0, 1, 1, 49, false}},
+        // Saved by a Windows editor: a byte order mark first, CR LF at the end.
+        {"\xEF\xBB\xBF"
+         "0 0 1 1 49 1 KBD_esc          49\r\n",
+         {0, 0, 1, 1, 49, true}},
+        {"\xEF\xBB\xBF[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 49}]\r\n",
+         {0, 0, 1, 1, 49, false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

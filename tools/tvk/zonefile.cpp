@@ -366,6 +366,11 @@ void parseJson(std::string_view, const std::string &name, ZoneFile &)
 ZoneFile parseZoneFile(std::string_view content, const std::string &name)
 {
     ZoneFile result;
+    // Editors on Windows may start a UTF-8 text with a byte order mark; it is no part of the
+    // zones, and either form is read from after it.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (content.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        content.remove_prefix(ByteOrderMark.size());
     const auto first = content.find_first_not_of(" \t\r\n\f\v");
     if (first != std::string_view::npos && (content[first] == '[' || content[first] == '{'))
         parseJson(content, name, result);
