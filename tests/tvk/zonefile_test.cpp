@@ -197,6 +197,17 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
          "keys.zones:3: \"KBD_1\" is not the text of code 1, \"KBD_1            1\""},
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"text\": null}]",
          "keys.zones:3: \"?\" is not the text of code 1, \"KBD_1            1\""},
+        // Values shown in a message are cut short without going through all of them.
+        {first + std::string(100000, '[') + std::string(100000, ']') + "]",
+         "keys.zones:3: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", "
+         "\"locked\", \"text\"}, not [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."},
+        {first
+             + "{\"x\": 0, \"y\": {\"a\": [1, 2, {\"b\": null}]}, \"w\": 1, \"h\": 1, \"code\": "
+               "1}]",
+         "keys.zones:3: \"y\": {\"a\":[1,2,{\"b\":null}]} is not a signed 32-bit integer"},
+        {first + "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}]",
+         "keys.zones:3: \"x\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... is not a signed 32-bit "
+         "integer"},
         {"\n  {\"x\": 0}", "keys.zones:2: a JSON zone file is an array of zones"},
         {"\n\n[{\"x\": 0}, 1] 2",
          "keys.zones:3: bad JSON at column 15: syntax error while "

@@ -234,11 +234,39 @@ std::size_t lineAt(std::string_view content, std::size_t offset)
 
 using Json = nlohmann::json;
 
+// Appends the compact JSON text of `value` to `text` until `text` is longer than `limit`.
+// Written out here rather than by dump(), which would go through all of a value, however long,
+// and recurse once a level, however deep: each level adds a character, so this one stops
+// within `limit` levels.
+void appendShort(const Json &value, std::string &text, std::size_t limit)
+{
+    const bool array = value.is_array();
+    if (!array && !value.is_object()) {
+        text += value.dump();
+        return;
+    }
+    text += array ? '[' : '{';
+    bool first = true;
+    for (const auto &[key, item] : value.items()) {
+        if (text.size() > limit)
+            return;
+        if (!first)
+            text += ',';
+        first = false;
+        if (!array)
+            text += Json(key).dump() + ':';
+        appendShort(item, text, limit);
+    }
+    text += array ? ']' : '}';
+}
+
 std::string shown(const Json &value)
 {
-    std::string text = value.dump();
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
+    constexpr std::size_t Limit = 40;
+    std::string text;
+    appendShort(value, text, Limit);
+    if (text.size() > Limit)
+        text = text.substr(0, Limit - 3) + "...";
     return text;
 }
 
