@@ -470,6 +470,17 @@ TEST_F(Paint, PicturesAndZonesComeFromStandardInputAndMapsGoToStandardOutput)
     const Result converted = run({"convert", "-", "-o", "-"}, pngBytes);
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out, readFile(file("picture.bmp")));
+    // preview takes a picture or a toolbar file from a pipe as from a file.
+    ASSERT_EQ(run({"preview", "picture.bmp", "-o", "picture.png"}).status, 0);
+    ASSERT_EQ(run({"preview", "bmp.tvk", "-o", "toolbar.png"}).status, 0);
+    for (const auto &[input, preview] : {std::pair {pngBytes, "picture.png"},
+                                         std::pair {readFile(file("picture.bmp")), "picture.png"},
+                                         std::pair {readFile(file("bmp.tvk")), "toolbar.png"}}) {
+        SCOPED_TRACE(preview);
+        const Result previewed = run({"preview", "-", "-o", "-"}, input);
+        EXPECT_EQ(previewed.status, 0) << previewed.err;
+        EXPECT_TRUE(previewed.out == readFile(file(preview)));
+    }
     const Result damaged = run({"build", "-", "-o", "out.tvk"}, pngBytes.substr(0, 100));
     EXPECT_EQ(damaged.status, 1);
     EXPECT_EQ(damaged.err, "tvk: Stream read error\n");
