@@ -250,6 +250,10 @@ TEST_F(Paint, AtPrintsTheEditorsHoverReadout)
          "tvk: m.map: -1:0 lies outside the key map's 320 x 120 cells\n"},
         {"m.map", "0", "120", 1, "",
          "tvk: m.map: 0:120 lies outside the key map's 320 x 120 cells\n"},
+        {"m.map", "4294967296", "0", 1, "",
+         "tvk: m.map: 4294967296:0 lies outside the key map's 320 x 120 cells\n"},
+        {"m.map", "0", "-99999999999999999999", 1, "",
+         "tvk: m.map: 0:-99999999999999999999 lies outside the key map's 320 x 120 cells\n"},
         {"t.tvk", "2", "19", 0, "2:19 KBD_5            5 Locked\n", ""},
         {"t.tvk", "2", "20", 1, "", "tvk: t.tvk: 2:20 lies outside the toolbar's 320 x 20 cells\n"},
         {"missing.map", "0", "0", 1, "", "tvk: Cannot open file missing.map\n"},
@@ -257,8 +261,8 @@ TEST_F(Paint, AtPrintsTheEditorsHoverReadout)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.x + " " + c.y);
         // A negative number would read as an option without "--" first.
-        const Result result
-            = c.x[0] == '-' ? run({"at", "--", c.file, c.x, c.y}) : run({"at", c.file, c.x, c.y});
+        const Result result = c.x[0] == '-' || c.y[0] == '-' ? run({"at", "--", c.file, c.x, c.y})
+                                                             : run({"at", c.file, c.x, c.y});
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
@@ -466,6 +470,17 @@ TEST_F(Paint, PicturesAndZonesComeFromStandardInputAndMapsGoToStandardOutput)
     const Result converted = run({"convert", "-", "-o", "-"}, pngBytes);
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out, readFile(file("picture.bmp")));
+    // preview takes a picture or a toolbar file from a pipe as from a file.
+    ASSERT_EQ(run({"preview", "picture.bmp", "-o", "picture.png"}).status, 0);
+    ASSERT_EQ(run({"preview", "bmp.tvk", "-o", "toolbar.png"}).status, 0);
+    for (const auto &[input, preview] : {std::pair {pngBytes, "picture.png"},
+                                         std::pair {readFile(file("picture.bmp")), "picture.png"},
+                                         std::pair {readFile(file("bmp.tvk")), "toolbar.png"}}) {
+        SCOPED_TRACE(preview);
+        const Result previewed = run({"preview", "-", "-o", "-"}, input);
+        EXPECT_EQ(previewed.status, 0) << previewed.err;
+        EXPECT_TRUE(previewed.out == readFile(file(preview)));
+    }
     const Result damaged = run({"build", "-", "-o", "out.tvk"}, pngBytes.substr(0, 100));
     EXPECT_EQ(damaged.status, 1);
     EXPECT_EQ(damaged.err, "tvk: Stream read error\n");

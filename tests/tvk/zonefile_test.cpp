@@ -48,6 +48,12 @@ TEST(ZoneFile, ReadsTheLinesOfTvkZonesAndHandWrittenOnes)
         {"\t 5\t6  7 8   KBD_esc   0  \r", {5, 6, 7, 8, 49, false}},
         {"-2147483648 +2147483647 -1 0 KBD_1", {INT32_MIN, INT32_MAX, -1, 0, 1, false}},
         {"0 0 1 1 KBD_esc  # the escape key", {0, 0, 1, 1, 49, false}},
+        // Saved by a Windows editor: a byte order mark first, CR LF at the end.
+        {"\xEF\xBB\xBF"
+         "0 0 1 1 49 1 KBD_esc          49\r\n",
+         {0, 0, 1, 1, 49, true}},
+        {"\xEF\xBB\xBF[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 49}]\r\n",
+         {0, 0, 1, 1, 49, false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -191,6 +197,17 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
          "keys.zones:3: \"KBD_1\" is not the text of code 1, \"KBD_1            1\""},
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"text\": null}]",
          "keys.zones:3: \"?\" is not the text of code 1, \"KBD_1            1\""},
+        // Values shown in a message are cut short without going through all of them.
+        {first + std::string(100000, '[') + std::string(100000, ']') + "]",
+         "keys.zones:3: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", "
+         "\"locked\", \"text\"}, not [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."},
+        {first
+             + "{\"x\": 0, \"y\": {\"a\": [1, 2, {\"b\": null}]}, \"w\": 1, \"h\": 1, \"code\": "
+               "1}]",
+         "keys.zones:3: \"y\": {\"a\":[1,2,{\"b\":null}]} is not a signed 32-bit integer"},
+        {first + "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}]",
+         "keys.zones:3: \"x\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... is not a signed 32-bit "
+         "integer"},
         {"\n  {\"x\": 0}", "keys.zones:2: a JSON zone file is an array of zones"},
         {"\n\n[{\"x\": 0}, 1] 2",
          "keys.zones:3: bad JSON at column 15: syntax error while "

@@ -94,7 +94,8 @@ const Command Commands[] = {
      "\n"
      "  -m KEYS.map   the key map to draw over a picture (default: all None)\n"
      "  -o OUT.png    the PNG file to write (-: standard output)\n"
-     "  --scale N     the zoom, a whole number from 1 to 16 (default 3)\n",
+     "  --scale N     the zoom, a whole number from 1 to 16 (default 3)\n"
+     "TOOLBAR.tvk, PICTURE or KEYS.map may be -, standard input.\n",
      {"-m", "-o", "--scale"},
      {},
      runPreview,

@@ -50,6 +50,8 @@ struct PictureAndMap
     int rows = 0; // the toolbar rows the picture gives
 };
 PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err);
+// The same for a picture read already (from a pipe, whose bytes told what it holds).
+PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::ostream &err);
 
 // All subcommands, in the order "tvk --help" lists them; ends with a null name.
 extern const Command Commands[];

@@ -11,6 +11,7 @@
 #include "platform/filestream.h"
 
 #include <memory>
+#include <utility>
 
 namespace tvk {
 
@@ -28,9 +29,14 @@ std::string requiredValue(const CommandLine &line, const std::string &option,
 
 PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err)
 {
+    return withMap(readPicture(line.arguments[0], err), line, err);
+}
+
+PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::ostream &err)
+{
     const std::string &path = line.arguments[0];
     PictureAndMap input;
-    input.picture = readPicture(path, err);
+    input.picture = std::move(picture);
     // The editor warns about these when the picture is loaded, and saves it all the same.
     if (input.picture.Width() != keymap::MapWidth)
         err << "tvk: Bitmap Width <> 320!\n";

@@ -13,6 +13,7 @@
 #include "platform/filestream.h"
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 namespace tvk {
@@ -29,14 +30,18 @@ std::string readZoneFile(const std::string &path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A decimal integer, as a position on the command line is written.
-std::optional<int> wholeNumber(const std::string &text)
+// A decimal integer, as a position on the command line is written. One too large for any
+// integer type is still a position, far outside the cells, and reads as the largest one of its
+// sign.
+std::optional<std::int64_t> wholeNumber(const std::string &text)
 {
-    int value = 0;
+    std::int64_t value = 0;
     const char *end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end)
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
         return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        value = text.front() == '-' ? INT64_MIN : INT64_MAX;
     return value;
 }
 
@@ -85,11 +90,11 @@ int runAt(const CommandLine &line, std::ostream &out, std::ostream &)
         const std::string area = file.kind == keymap::KeyFileKind::Map
             ? "the key map's 320 x 120 cells"
             : "the toolbar's 320 x " + std::to_string(file.rows) + " cells";
-        throw CommandError(path + ": " + std::to_string(*x) + ":" + std::to_string(*y)
+        throw CommandError(path + ": " + line.arguments[1] + ":" + line.arguments[2]
                            + " lies outside " + area);
     }
     // The editor's own readout: a code without an entry fails as the key list does.
-    out << keymap::hoverText(file.cells, *x, *y) << '\n';
+    out << keymap::hoverText(file.cells, int(*x), int(*y)) << '\n';
     return 0;
 }
 

@@ -80,6 +80,30 @@ bool isPictureFile(const std::string &path)
     return pictureKind(path) != PictureKind::Other;
 }
 
+bool isPicture(const std::vector<std::uint8_t> &bytes)
+{
+    return kindOf(bytes.data(), bytes.size()) != PictureKind::Other;
+}
+
+std::vector<std::uint8_t> readStream(platform::FileReader &reader)
+{
+    std::optional<std::vector<std::uint8_t>> bytes
+        = platform::readToEnd(reader, MaxStreamedPictureBytes);
+    if (!bytes)
+        throw platform::InvalidGraphic();
+    return std::move(*bytes);
+}
+
+platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::string &path,
+                                std::ostream &err)
+{
+    if (hasPngSignature(bytes.data(), bytes.size()))
+        return pngFromMemory(bytes, path, err);
+    platform::TBitmap picture;
+    picture.LoadFromMemory(std::move(bytes)); // the rows stay in the block they were read into
+    return picture;
+}
+
 platform::TBitmap readPicture(const std::string &path, std::ostream &err)
 {
     platform::FileReader reader(path);
@@ -94,15 +118,7 @@ platform::TBitmap readPicture(const std::string &path, std::ostream &err)
         return picture;
     }
     // A pipe or standard input is read once: all of it, then told apart.
-    std::optional<std::vector<std::uint8_t>> bytes
-        = platform::readToEnd(reader, MaxStreamedPictureBytes);
-    if (!bytes)
-        throw platform::InvalidGraphic();
-    if (hasPngSignature(bytes->data(), bytes->size()))
-        return pngFromMemory(*bytes, path, err);
-    platform::TBitmap picture;
-    picture.LoadFromMemory(std::move(*bytes)); // the rows stay in the block they were read into
-    return picture;
+    return decodePicture(readStream(reader), path, err);
 }
 
 } // namespace tvk

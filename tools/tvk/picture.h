@@ -2,15 +2,33 @@
 
 #include "platform/bitmap.h"
 
+#include "platform/filestream.h"
+
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The pictures tvk reads: BMP files through the editor's own reader, and PNG files, told apart
 // by their signature, never by their names.
 namespace tvk {
 
-// Whether the file starts like a BMP ("BM") or a PNG. Throws FileOpenError.
+// Whether the file starts like a BMP ("BM") or a PNG. Throws FileOpenError. Only for a file
+// that can be read again: of a pipe or standard input, what this reads is gone.
 bool isPictureFile(const std::string &path);
+
+// Whether the bytes start like a BMP or a PNG.
+bool isPicture(const std::vector<std::uint8_t> &bytes);
+
+// All that a pipe or standard input brings, which can be read only once, up to what the largest
+// picture takes: a command that reads a picture or another kind of file from one tells them
+// apart from these bytes. Throws InvalidGraphic when there is more, ReadError.
+std::vector<std::uint8_t> readStream(platform::FileReader &reader);
+
+// The picture that `bytes`, the whole content of `path`, hold, read as readPicture reads it. The
+// bytes are taken over: a BMP's rows may stay where they lie.
+platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::string &path,
+                                std::ostream &err);
 
 // Reads a BMP or PNG picture ("-": standard input). A tvk built without the PNG reader refuses
 // a PNG with a CommandError that says so. A PNG with pixels that are not opaque is read

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -97,32 +100,51 @@ constexpr std::uint32_t toRgb(std::uint32_t bgr)
     return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
-Source readSource(const CommandLine &line, std::ostream &err)
+Source fromPicture(const PictureAndMap &input)
 {
-    const std::string &path = line.arguments[0];
     Source source;
-    if (isPictureFile(path)) {
-        const PictureAndMap input = readPictureAndMap(line, err);
-        source.rows = input.rows;
-        source.cells = input.map;
-        for (int y = 0; y < source.rows; ++y) {
-            for (int x = 0; x < MapWidth; ++x) {
-                // What the toolbar would show: white beyond a narrow picture's right edge.
-                const std::uint32_t c = input.picture.Pixel(x, y);
-                source.colors.push_back(c == platform::TBitmap::InvalidColor ? 0xFFFFFF : toRgb(c));
-            }
+    source.rows = input.rows;
+    source.cells = input.map;
+    for (int y = 0; y < source.rows; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            // What the toolbar would show: white beyond a narrow picture's right edge.
+            const std::uint32_t c = input.picture.Pixel(x, y);
+            source.colors.push_back(c == platform::TBitmap::InvalidColor ? 0xFFFFFF : toRgb(c));
         }
-        return source;
     }
-    if (line.has("-m"))
-        throw UsageError("-m goes with a picture, not with a toolbar file");
-    const keymap::KeyFile file = keymap::readToolbarFile(path);
+    return source;
+}
+
+Source fromToolbar(const keymap::KeyFile &file)
+{
+    Source source;
     source.rows = file.rows;
     source.cells = file.cells;
     for (int i = 0; i < file.rows * MapWidth; ++i) {
         source.colors.push_back(toRgb(keymap::fromRgb565(file.pixels[std::size_t(i)])));
     }
     return source;
+}
+
+Source readSource(const CommandLine &line, std::ostream &err)
+{
+    const std::string &path = line.arguments[0];
+    // A pipe or standard input can be read only once: all of it is read first, then told apart.
+    std::optional<std::vector<std::uint8_t>> streamed;
+    {
+        platform::FileReader reader(path);
+        if (!reader.regular())
+            streamed = readStream(reader);
+    }
+    if (streamed ? isPicture(*streamed) : isPictureFile(path)) {
+        return fromPicture(streamed
+                               ? withMap(decodePicture(std::move(*streamed), path, err), line, err)
+                               : readPictureAndMap(line, err));
+    }
+    if (line.has("-m"))
+        throw UsageError("-m goes with a picture, not with a toolbar file");
+    return fromToolbar(streamed ? keymap::parseToolbarFile(streamed->data(), streamed->size(), path)
+                                : keymap::readToolbarFile(path));
 }
 
 void drawLabel(RgbImage &image, int x, int y, const std::string &text, int size)

@@ -234,11 +234,39 @@ std::size_t lineAt(std::string_view content, std::size_t offset)
 
 using Json = nlohmann::json;
 
+// Appends the compact JSON text of `value` to `text` until `text` is longer than `limit`.
+// Written out here rather than by dump(), which would go through all of a value, however long,
+// and recurse once a level, however deep: each level adds a character, so this one stops
+// within `limit` levels.
+void appendShort(const Json &value, std::string &text, std::size_t limit)
+{
+    const bool array = value.is_array();
+    if (!array && !value.is_object()) {
+        text += value.dump();
+        return;
+    }
+    text += array ? '[' : '{';
+    bool first = true;
+    for (const auto &[key, item] : value.items()) {
+        if (text.size() > limit)
+            return;
+        if (!first)
+            text += ',';
+        first = false;
+        if (!array)
+            text += Json(key).dump() + ':';
+        appendShort(item, text, limit);
+    }
+    text += array ? ']' : '}';
+}
+
 std::string shown(const Json &value)
 {
-    std::string text = value.dump();
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
+    constexpr std::size_t Limit = 40;
+    std::string text;
+    appendShort(value, text, Limit);
+    if (text.size() > Limit)
+        text = text.substr(0, Limit - 3) + "...";
     return text;
 }
 
@@ -366,6 +394,11 @@ void parseJson(std::string_view, const std::string &name, ZoneFile &)
 ZoneFile parseZoneFile(std::string_view content, const std::string &name)
 {
     ZoneFile result;
+    // Editors on Windows may start a UTF-8 text with a byte order mark; it is no part of the
+    // zones, and either form is read from after it.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (content.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        content.remove_prefix(ByteOrderMark.size());
     const auto first = content.find_first_not_of(" \t\r\n\f\v");
     if (first != std::string_view::npos && (content[first] == '[' || content[first] == '{'))
         parseJson(content, name, result);
