@@ -10,13 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -72,66 +65,19 @@ protected:
     // Runs tvk with `input` on a pipe as its standard input and its standard output on a pipe
     // (or on `shell`'s terms: a command line for /bin/sh that runs "$TVK" itself).
     Result run(const std::vector<std::string> &args, const std::string &input = {},
-               [[maybe_unused]] const std::string &shell = {}) const
+               const std::string &shell = {}) const
     {
         const std::string program = testsupport::builtProgram("tvk");
+        if (shell.empty())
+            return testsupport::runProgram(program, args, dir, input);
 #ifdef _WIN32
-        EXPECT_TRUE(shell.empty()) << "no /bin/sh on Windows";
-        return testsupport::runProgram(program, args, dir, input);
+        ADD_FAILURE() << "no /bin/sh on Windows";
+        return {};
 #else
-        std::vector<std::string> words;
-        if (shell.empty()) {
-            words.push_back(program);
-            words.insert(words.end(), args.begin(), args.end());
-        } else {
-            words = {"/bin/sh", "-c", shell, "sh"};
-            words.insert(words.end(), args.begin(), args.end());
-        }
-        std::vector<char *> argv;
-        for (const auto &word : words)
-            argv.push_back(const_cast<char *>(word.c_str()));
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return {};
-        const std::string errPath = file(".stderr");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(err, 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::setenv("TVK", program.c_str(), 1);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        std::thread feeder([&] {
-            const auto previous = ::signal(SIGPIPE, SIG_IGN); // tvk may not read it all
-            for (std::size_t at = 0; at < input.size();) {
-                const ssize_t n = ::write(in[1], input.data() + at, input.size() - at);
-                if (n <= 0)
-                    break;
-                at += std::size_t(n);
-            }
-            ::close(in[1]);
-            ::signal(SIGPIPE, previous);
-        });
-        Result result;
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            result.out.append(buffer, std::size_t(n));
-        ::close(out[0]);
-        feeder.join();
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errPath);
-        fs::remove(errPath);
-        return result;
+        ::setenv("TVK", program.c_str(), 1);
+        std::vector<std::string> words = {"-c", shell, "sh"};
+        words.insert(words.end(), args.begin(), args.end());
+        return testsupport::runProgram("/bin/sh", words, dir, input);
 #endif
     }
 
