@@ -318,47 +318,39 @@ struct HeldCodes
     [[noreturn]] static CodeSpan refill(CodeSpan, std::size_t) { throw ReadError(); }
 };
 
-// Codes streamed from a regular file through one window. A file that the first read brought
-// whole is its own window; a longer one gets a window of WindowBytes, which takes over the codes
-// that read brought, and its block is freed: allocated at its full size, it would otherwise be
-// a fresh mapping of the system's at each load, whose first pages fault again every time. A
+// Codes streamed from a regular file longer than its first read, through one window of its
+// own. The window starts with what that read brought past the pixel offset, so that the file's
+// block can be freed before the picture's is allocated: one large block at a time, which the
+// allocator hands out again at the next load, where a block left between the two would have it
+// return the memory to the system, and every load would fault all the picture's pages again. A
 // refill keeps the bytes not yet taken (fewer than a piece), moves them to the window's start
 // and reads the window full behind them. No more than the file's size when it was taken is
 // read, as a file read whole would be.
 class StreamedCodes
 {
 public:
-    // `block` holds the file's first `have` bytes; the codes start at `start`, and the file had
-    // `size` bytes when its size was taken (have <= size).
-    StreamedCodes(FileReader &reader, TBitmap::PixelBuffer &&block, std::size_t have,
+    // `head` holds the file's first `have` bytes (at most a window); the codes start at `start`,
+    // and the file had `size` bytes when its size was taken (have <= size).
+    StreamedCodes(FileReader &reader, const std::uint8_t *head, std::size_t have,
                   std::uint64_t start, std::uint64_t size)
         : m_reader(reader)
         , m_left(size - have)
     {
-        if (m_left == 0) {
-            m_window = std::move(block);
-            m_start = std::size_t(start); // parseHeaders checked that start <= size
-            m_filled = have;
-            return;
-        }
-        m_window = TBitmap::PixelBuffer(WindowBytes, false);
         if (start < have) {
             m_filled = have - std::size_t(start);
-            std::memcpy(m_window.data(), block.data() + start, m_filled);
+            std::memcpy(m_window.data(), head + start, m_filled);
         }
-        block = TBitmap::PixelBuffer();
         // Bytes between the first read and the pixel offset are read and dropped.
         for (std::uint64_t gap = start > have ? start - have : 0; gap > 0 && m_left > 0;)
             gap -= readMore(0, gap);
     }
 
-    CodeSpan first() const { return {m_window.data() + m_start, m_window.data() + m_filled}; }
+    CodeSpan first() const { return {m_window.data(), m_window.data() + m_filled}; }
 
     CodeSpan refill(CodeSpan rest, std::size_t n)
     {
         const auto kept = std::size_t(rest.end - rest.p);
         std::memmove(m_window.data(), rest.p, kept);
-        m_start = 0;
         m_filled = kept + readMore(kept, m_window.size() - kept);
         if (m_filled < n)
             throw ReadError();
@@ -378,10 +370,9 @@ private:
     }
 
     FileReader &m_reader;
-    TBitmap::PixelBuffer m_window;
-    std::size_t m_start = 0; // where the codes start in the window
-    std::size_t m_filled = 0; // bytes of the window read
     std::uint64_t m_left; // bytes of the file not read yet
+    std::size_t m_filled = 0; // bytes of the window read
+    std::array<std::uint8_t, WindowBytes> m_window; // left uninitialised
 };
 
 // Run-length decoding. The cursor may wander outside the picture (a delta or a run past an
@@ -555,9 +546,10 @@ struct BmpDecoderAccess
     // A regular file goes into one block of its size, left uninitialised, whose pages cost nothing
     // until they are written. The first read takes one window's worth, which holds the headers.
     // Uncompressed rows: the rest of the file is read behind it and the block is taken over as by
-    // adopt(). Run-length codes: streamed from the file through one window, the block freed
-    // before the picture's is allocated (zeroed), so that a load touches the picture and one
-    // window. A file that turns out shorter than its size is read as the bytes it has.
+    // adopt(). Run-length codes of a longer file: streamed from the file through one window, the
+    // block freed before the picture's is allocated (zeroed), so that a load touches the picture
+    // and the window; those of a file the first read brought whole decode from the block. A file
+    // that turns out shorter than its size is read as the bytes it has.
     static TBitmap readRegular(FileReader &reader)
     {
         const std::uint64_t size = reader.size();
@@ -568,8 +560,12 @@ struct BmpDecoderAccess
         std::size_t have = reader.read(bytes.data(), head);
         if (have == head) {
             const Layout l = parseHeaders(bytes.data(), size);
-            if (l.compression == BiRle8 || l.compression == BiRle4) {
-                StreamedCodes codes(reader, std::move(bytes), have, l.pixelOffset, size);
+            const bool rle = l.compression == BiRle8 || l.compression == BiRle4;
+            if (rle && have == size)
+                return decode(l, bytes.data());
+            if (rle) {
+                StreamedCodes codes(reader, bytes.data(), have, l.pixelOffset, size);
+                bytes = PixelBuffer();
                 // Pixels that no code sets stay index 0.
                 TBitmap out(l.width, l.height, l.bpp, l.table);
                 decodeRle(l, codes, out);

@@ -37,11 +37,12 @@ namespace platform {
 // Memory: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture read from a file keeps its rows in
 // the one block the file was read into (the file's size and no more; 32-bit rows are narrowed
 // to three bytes a pixel where they lie); a 16-bit picture is decoded into one block of its own
-// while the file's block is held. A run-length picture read from a regular file is decoded into
-// one zeroed block of its own while its codes stream from the file through one window of
-// WindowBytes (a shorter file is its own window), so that it touches the picture and the window;
-// read from a pipe or given to decodeBmp as a PixelBuffer, it is decoded into the block the codes
-// are held in, grown past them. An allocation that is refused makes the file InvalidGraphic.
+// while the file's block is held. A run-length picture is decoded into one zeroed block of its
+// own: from a regular file longer than WindowBytes, while its codes stream from the file through
+// one window, the file's block freed first, so that the load touches the picture and the window;
+// from a shorter one, from the block it was read into. Read from a pipe or given to decodeBmp as
+// a PixelBuffer, it is decoded into the block the codes are held in, grown past them. An
+// allocation that is refused makes the file InvalidGraphic.
 struct BmpLimits
 {
     static constexpr std::int64_t MaxSide = 32768;
@@ -50,8 +51,8 @@ struct BmpLimits
     // headers, colour table and what files keep between them. A longer input is InvalidGraphic.
     static constexpr std::int64_t MaxFileBytes = MaxPixels * 4 + (std::int64_t(1) << 24);
     // What is read of a regular file first, which holds every header and colour table, and the
-    // window its run-length codes are streamed through. Fuzzing builds make it small, so that
-    // their short inputs cross windows too.
+    // window a longer file's run-length codes are streamed through (on the stack). Fuzzing builds
+    // make it small, so that their short inputs cross windows too.
 #ifdef TOVRIK_BMP_WINDOW_BYTES
     static constexpr std::size_t WindowBytes = TOVRIK_BMP_WINDOW_BYTES;
 #else
