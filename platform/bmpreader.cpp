@@ -455,8 +455,15 @@ template<typename Codes> void decodeRle(const Layout &l, Codes &codes, TBitmap &
         default: { // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             const std::uint8_t *in = take((bytes + 1) & ~std::size_t(1));
-            for (unsigned i = 0; i < value; ++i)
-                put(four ? ((i & 1) ? in[i / 2] & 0xF : in[i / 2] >> 4) : in[i]);
+            if (four) {
+                for (unsigned i = 0; i < value; ++i)
+                    put((i & 1) ? in[i / 2] & 0xF : in[i / 2] >> 4);
+                break;
+            }
+            // 8-bit pixels are stored as they come: the part that lands in the picture at once.
+            if (row && x < width)
+                std::memcpy(row + x, in, std::size_t(std::min<std::int64_t>(value, width - x)));
+            x += value;
         }
         }
     }
