@@ -1,16 +1,24 @@
 // Feeds arbitrary bytes to the BMP reader. Any outcome other than a picture or one of the
 // reader's own failures is a finding, and so is anything the sanitizers see. The bytes are read
-// twice, copied from and handed over: both must give the same picture or the same failure, and a
-// handed-over buffer whose rows stay where they lie must give rows that lie wholly inside it. A
-// small decoded picture is also written out and read back, and must come back with the same
-// pixels.
+// three times, copied from, handed over and from a file: all must give the same picture or the
+// same failure, and a handed-over buffer whose rows stay where they lie must give rows that lie
+// wholly inside it. A small decoded picture is also written out and read back, and must come back
+// with the same pixels.
+//
+// The file is one in memory (memfd), rewritten for each input and opened by its /proc name: a
+// regular file to the reader, with no disk behind it. This build reads files through small
+// windows (TOVRIK_BMP_WINDOW_BYTES), so that inputs of a few kilobytes cross many of them.
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +42,17 @@ template<typename Load> Outcome load(platform::TBitmap &bitmap, Load &&how)
     return outcome;
 }
 
+// The path of a file in memory holding `data`, the same file for every input.
+const std::string &asFile(const std::uint8_t *data, std::size_t size)
+{
+    static const int fd = ::memfd_create("bmp_fuzzer", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0
+        || (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
+        std::abort(); // not a finding of the reader's, but nothing to compare with
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -49,9 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         = load(adopted, [&](platform::TBitmap &b) { b.LoadFromMemory(std::move(bytes)); });
     if (handedOver != copied)
         std::abort();
+
+    const std::string &path = asFile(data, size);
+    platform::TBitmap streamed;
+    if (load(streamed, [&](platform::TBitmap &b) { b.LoadFromFile(path); }) != copied)
+        std::abort();
     if (copied != Outcome::Reads)
         return 0;
-    if (!(adopted == bitmap))
+    if (!(adopted == bitmap) || !(streamed == bitmap))
         std::abort();
 
     const int w = bitmap.Width(), h = bitmap.Height();

@@ -28,6 +28,14 @@ enum Compression : std::uint32_t {
 constexpr std::size_t FileHeaderSize = 14;
 // What a read from a pipe or a device takes first, and the least it grows by.
 constexpr std::size_t FirstChunk = 64 * 1024;
+// The most parseHeaders reads: the longest header (or a 40-byte one and four masks), then a full
+// colour table of 256 four-byte entries. The first window of a regular file holds all of it.
+constexpr std::size_t MostHeaderBytes = FileHeaderSize + 124 + 256 * 4;
+constexpr std::size_t WindowBytes = BmpLimits::WindowBytes;
+// The longest piece run-length decoding takes at once: the pixels of an absolute run of 255, with
+// their padding. A window holds many, so that one refill always brings the next piece.
+constexpr std::size_t LongestRlePiece = 256;
+static_assert(WindowBytes >= MostHeaderBytes && WindowBytes >= 4 * LongestRlePiece);
 
 std::uint32_t get16(const std::uint8_t *p)
 {
@@ -97,7 +105,9 @@ struct Layout
     std::uint64_t dataEnd = 0; // bytes from the start of the file that decoding may use
 };
 
-// `data` holds the whole file, `fileSize` bytes.
+// `data` holds the file's first min(fileSize, MostHeaderBytes) bytes at least, `fileSize` being
+// the size of the whole file: every read below is of a header, of masks or of the colour table,
+// after a check against `fileSize`, and ends within MostHeaderBytes.
 Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
 {
     auto need = [&](std::uint64_t end) {
@@ -289,25 +299,103 @@ void decodeUncompressed(const Layout &l, const std::uint8_t *data, TBitmap &out)
     }
 }
 
+// Where run-length decoding takes its codes from. first() gives the bytes at hand; refill(rest, n),
+// called when fewer than `n` of them are left, gives back the `rest` not taken yet followed by
+// as many more as there are, and throws ReadError when that is still fewer than `n`: the data
+// ended before the piece did.
+struct CodeSpan
+{
+    const std::uint8_t *p;
+    const std::uint8_t *end;
+};
+
+// Codes held in memory, all of them at once: there is never more.
+struct HeldCodes
+{
+    CodeSpan span;
+
+    CodeSpan first() const { return span; }
+    [[noreturn]] static CodeSpan refill(CodeSpan, std::size_t) { throw ReadError(); }
+};
+
+// Codes streamed from a regular file longer than its first read, through one window of its
+// own. The window starts with what that read brought past the pixel offset, so that the file's
+// block can be freed before the picture's is allocated: one large block at a time, which the
+// allocator hands out again at the next load, where a block left between the two would have it
+// return the memory to the system, and every load would fault all the picture's pages again. A
+// refill keeps the bytes not yet taken (fewer than a piece), moves them to the window's start
+// and reads the window full behind them. No more than the file's size when it was taken is
+// read, as a file read whole would be.
+class StreamedCodes
+{
+public:
+    // `head` holds the file's first `have` bytes (at most a window); the codes start at `start`,
+    // and the file had `size` bytes when its size was taken (have <= size).
+    StreamedCodes(FileReader &reader, const std::uint8_t *head, std::size_t have,
+                  std::uint64_t start, std::uint64_t size)
+        : m_reader(reader)
+        , m_left(size - have)
+    {
+        if (start < have) {
+            m_filled = have - std::size_t(start);
+            std::memcpy(m_window.data(), head + start, m_filled);
+        }
+        // Bytes between the first read and the pixel offset are read and dropped.
+        for (std::uint64_t gap = start > have ? start - have : 0; gap > 0 && m_left > 0;)
+            gap -= readMore(0, gap);
+    }
+
+    CodeSpan first() const { return {m_window.data(), m_window.data() + m_filled}; }
+
+    CodeSpan refill(CodeSpan rest, std::size_t n)
+    {
+        const auto kept = std::size_t(rest.end - rest.p);
+        std::memmove(m_window.data(), rest.p, kept);
+        m_filled = kept + readMore(kept, m_window.size() - kept);
+        if (m_filled < n)
+            throw ReadError();
+        return first();
+    }
+
+private:
+    // Reads up to `want` bytes, no more than the file had, to `at` in the window; a short read
+    // is the end of the file, which may have shrunk since its size was taken.
+    std::size_t readMore(std::size_t at, std::uint64_t want)
+    {
+        const auto count
+            = std::size_t(std::min({want, m_left, std::uint64_t(m_window.size() - at)}));
+        const std::size_t got = m_reader.read(m_window.data() + at, count);
+        m_left = got < count ? 0 : m_left - got;
+        return got;
+    }
+
+    FileReader &m_reader;
+    std::uint64_t m_left; // bytes of the file not read yet
+    std::size_t m_filled = 0; // bytes of the window read
+    std::array<std::uint8_t, WindowBytes> m_window; // left uninitialised
+};
+
 // Run-length decoding. The cursor may wander outside the picture (a delta or a run past an
 // edge); pixels that land there are dropped. Decoding ends at the end-of-bitmap code, or once
 // the cursor has passed the last row, since no later code can place a pixel. Data that ends
-// before either is a stream that ended early.
-void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
+// before either is a stream that ended early. `codes` gives the bytes from the pixel offset on
+// (HeldCodes or StreamedCodes); `out` is zeroed.
+template<typename Codes> void decodeRle(const Layout &l, Codes &codes, TBitmap &out)
 {
-    const std::uint8_t *p = data + l.pixelOffset;
-    const std::uint8_t *const end = data + l.dataEnd;
+    CodeSpan at = codes.first();
     const bool four = l.compression == BiRle4;
     const std::int64_t width = l.width, height = l.height;
     std::int64_t x = 0, y = 0; // y counts rows from the bottom, as the data does
     std::uint8_t *row = out.ScanLine(l.height - 1);
 
+    // `at` is a local copy, refilled by value, so that the rows' byte stores cannot be taken to
+    // change it and it stays in registers.
     auto take = [&](std::size_t n) {
-        if (std::size_t(end - p) < n)
-            throw ReadError();
-        const std::uint8_t *at = p;
-        p += n;
-        return at;
+        if (std::size_t(at.end - at.p) < n)
+            at = codes.refill(at, n);
+        const std::uint8_t *piece = at.p;
+        at.p += n;
+        return piece;
     };
     auto moveTo = [&](std::int64_t nx, std::int64_t ny) {
         x = nx;
@@ -367,8 +455,15 @@ void decodeRle(const Layout &l, const std::uint8_t *data, TBitmap &out)
         default: { // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             const std::uint8_t *in = take((bytes + 1) & ~std::size_t(1));
-            for (unsigned i = 0; i < value; ++i)
-                put(four ? ((i & 1) ? in[i / 2] & 0xF : in[i / 2] >> 4) : in[i]);
+            if (four) {
+                for (unsigned i = 0; i < value; ++i)
+                    put((i & 1) ? in[i / 2] & 0xF : in[i / 2] >> 4);
+                break;
+            }
+            // 8-bit pixels are stored as they come: the part that lands in the picture at once.
+            if (row && x < width)
+                std::memcpy(row + x, in, std::size_t(std::min<std::int64_t>(value, width - x)));
+            x += value;
         }
         }
     }
@@ -389,22 +484,11 @@ bool rowsStayInPlace(const Layout &l)
     return rowsAsStored(l) || l.bpp == 32;
 }
 
-// Reads the whole input into one block: a regular file with one read of its size, anything else
-// (a pipe, a device, standard input), which has no size to trust, to its end. Anything beyond
-// MaxFileBytes is refused.
-PixelBuffer readInput(FileReader &reader)
+// Reads an input that has no size to trust (a pipe, a device, standard input) to its end, into
+// one block. Anything beyond MaxFileBytes is refused.
+PixelBuffer readStream(FileReader &reader)
 {
     constexpr auto limit = std::size_t(BmpLimits::MaxFileBytes);
-    if (reader.regular()) {
-        const std::uint64_t size = reader.size();
-        if (size > limit)
-            throw InvalidGraphic();
-        PixelBuffer bytes(std::size_t(size), false);
-        const std::size_t have = reader.read(bytes.data(), bytes.size());
-        if (have < bytes.size())
-            bytes.resize(have); // the file shrank since its size was taken
-        return bytes;
-    }
     PixelBuffer bytes;
     std::size_t have = 0;
     for (;;) {
@@ -430,10 +514,11 @@ PixelBuffer readInput(FileReader &reader)
 
 struct BmpDecoderAccess
 {
-    // Run-length rows go into the block the codes were read into, after the codes: one block
-    // for the load and for the picture. Codes and picture are often of about the same size,
-    // and two such blocks freed one after the other make the allocator hand the memory back to
-    // the system each time, so that every later load faults all its pages again.
+    // Run-length rows of a pipe's input or of handed-over bytes go into the block the codes were
+    // read into, after the codes: one block for the load and for the picture. Codes and picture are
+    // often of about the same size, and two such blocks freed one after the other make the
+    // allocator hand the memory back to the system each time, so that every later load faults all
+    // its pages again.
     static TBitmap decodeRleAfterCodes(const Layout &l, PixelBuffer &&bytes)
     {
         const std::size_t codes = bytes.size();
@@ -442,10 +527,10 @@ struct BmpDecoderAccess
         bytes.resize(codes + pixels);
         // Pixels that no code sets stay index 0.
         std::memset(bytes.data() + codes, 0, pixels);
-        const std::uint8_t *data = bytes.data();
+        HeldCodes held {{bytes.data() + l.pixelOffset, bytes.data() + l.dataEnd}};
         TBitmap out(l.width, l.height, l.bpp, l.table, std::move(bytes), codes,
                     static_cast<std::ptrdiff_t>(rowBytes));
-        decodeRle(l, data, out);
+        decodeRle(l, held, out);
         return out;
     }
 
@@ -455,13 +540,50 @@ struct BmpDecoderAccess
         if (l.compression == BiRle8 || l.compression == BiRle4) {
             // Pixels that no code sets stay index 0.
             TBitmap out(l.width, l.height, l.bpp, l.table);
-            decodeRle(l, data, out);
+            HeldCodes held {{data + l.pixelOffset, data + l.dataEnd}};
+            decodeRle(l, held, out);
             return out;
         }
         // Every byte of every row is written below.
         TBitmap out(l.width, l.height, l.bpp, l.table, TBitmap::NoInit {});
         decodeUncompressed(l, data, out);
         return out;
+    }
+
+    // A regular file goes into one block of its size, left uninitialised, whose pages cost nothing
+    // until they are written. The first read takes one window's worth, which holds the headers.
+    // Uncompressed rows: the rest of the file is read behind it and the block is taken over as by
+    // adopt(). Run-length codes of a longer file: streamed from the file through one window, the
+    // block freed before the picture's is allocated (zeroed), so that a load touches the picture
+    // and the window; those of a file the first read brought whole decode from the block. A file
+    // that turns out shorter than its size is read as the bytes it has.
+    static TBitmap readRegular(FileReader &reader)
+    {
+        const std::uint64_t size = reader.size();
+        if (size > std::uint64_t(BmpLimits::MaxFileBytes))
+            throw InvalidGraphic();
+        PixelBuffer bytes(std::size_t(size), false);
+        const std::size_t head = std::min(bytes.size(), WindowBytes);
+        std::size_t have = reader.read(bytes.data(), head);
+        if (have == head) {
+            const Layout l = parseHeaders(bytes.data(), size);
+            const bool rle = l.compression == BiRle8 || l.compression == BiRle4;
+            if (rle && have == size)
+                return decode(l, bytes.data());
+            if (rle) {
+                StreamedCodes codes(reader, bytes.data(), have, l.pixelOffset, size);
+                bytes = PixelBuffer();
+                // Pixels that no code sets stay index 0.
+                TBitmap out(l.width, l.height, l.bpp, l.table);
+                decodeRle(l, codes, out);
+                return out;
+            }
+            have += reader.read(bytes.data() + have, bytes.size() - have);
+            if (have == bytes.size())
+                return adopt(l, std::move(bytes));
+        }
+        bytes.resize(have); // the file shrank since its size was taken
+        return adopt(parseHeaders(bytes.data(), have), std::move(bytes));
     }
 
     // Takes over the block the file was read into: rows stored as the bitmap holds them stay
@@ -521,7 +643,11 @@ TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes)
 TBitmap readBmpFile(const std::string &path)
 {
     FileReader reader(path);
-    return refusingExhaustion([&] { return decodeBmp(readInput(reader)); });
+    return refusingExhaustion([&] {
+        if (reader.regular())
+            return BmpDecoderAccess::readRegular(reader);
+        return decodeBmp(readStream(reader));
+    });
 }
 
 void TBitmap::LoadFromFile(const std::string &path)

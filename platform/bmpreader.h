@@ -36,9 +36,13 @@ namespace platform {
 //
 // Memory: an uncompressed 1-, 4-, 8-, 24- or 32-bit picture read from a file keeps its rows in
 // the one block the file was read into (the file's size and no more; 32-bit rows are narrowed
-// to three bytes a pixel where they lie); a 16-bit or run-length picture is decoded into one
-// block of its own while the file's block is held. An allocation that is refused makes the file
-// InvalidGraphic.
+// to three bytes a pixel where they lie); a 16-bit picture is decoded into one block of its own
+// while the file's block is held. A run-length picture is decoded into one zeroed block of its
+// own: from a regular file longer than WindowBytes, while its codes stream from the file through
+// one window, the file's block freed first, so that the load touches the picture and the window;
+// from a shorter one, from the block it was read into. Read from a pipe or given to decodeBmp as
+// a PixelBuffer, it is decoded into the block the codes are held in, grown past them. An
+// allocation that is refused makes the file InvalidGraphic.
 struct BmpLimits
 {
     static constexpr std::int64_t MaxSide = 32768;
@@ -46,6 +50,14 @@ struct BmpLimits
     // The largest input read: the largest picture's rows (MaxPixels at 32 bits) with room for
     // headers, colour table and what files keep between them. A longer input is InvalidGraphic.
     static constexpr std::int64_t MaxFileBytes = MaxPixels * 4 + (std::int64_t(1) << 24);
+    // What is read of a regular file first, which holds every header and colour table, and the
+    // window a longer file's run-length codes are streamed through (on the stack). Fuzzing builds
+    // make it small, so that their short inputs cross windows too.
+#ifdef TOVRIK_BMP_WINDOW_BYTES
+    static constexpr std::size_t WindowBytes = TOVRIK_BMP_WINDOW_BYTES;
+#else
+    static constexpr std::size_t WindowBytes = 64 * 1024;
+#endif
 };
 
 // Decodes a whole BMP file held in memory; the bitmap gets rows of its own.
@@ -55,10 +67,11 @@ TBitmap decodeBmp(const std::uint8_t *data, std::size_t size);
 // as stored.
 TBitmap decodeBmp(TBitmap::PixelBuffer &&bytes);
 
-// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. The input goes
-// into one block: a regular file with one read of its size, a pipe, a device or standard input
-// to its end, as none of them has a size to trust. Either is refused as InvalidGraphic beyond
-// MaxFileBytes.
+// Reads a BMP file: FileOpenError when it cannot be opened, otherwise as decodeBmp. A regular file
+// goes into one block of its size, read as two pieces (its first window, then the rest), except
+// for run-length codes, which are read a window at a time; a pipe, a device or standard input
+// is read into one block to its end, as none of them has a size to trust. Either is refused as
+// InvalidGraphic beyond MaxFileBytes.
 TBitmap readBmpFile(const std::string &path);
 
 } // namespace platform

@@ -195,6 +195,206 @@ TEST(RowLayout, RunLengthRowsFollowTheirCodes)
     EXPECT_EQ(handedOver.PixelIndex(3, 0), 0u);
 }
 
+// Run-length codes read from a regular file longer than a window are streamed through one
+// window: every piece of the codes must come out whole wherever a window ends, and a file must
+// read as the same bytes in memory do.
+constexpr std::size_t Window = platform::BmpLimits::WindowBytes;
+
+// An absolute run of `n` pixels (3 to 255), index (first + i) % 4, with its code and padding.
+Bytes absoluteRun(int bpp, int n, int first)
+{
+    Bytes run = {0, std::uint8_t(n)};
+    for (int i = 0; i < n; ++i) {
+        const auto v = std::uint8_t((first + i) % 4);
+        if (bpp == 8)
+            run.push_back(v);
+        else if (i % 2 == 0)
+            run.push_back(std::uint8_t(v << 4));
+        else
+            run.back() |= v;
+    }
+    if (run.size() % 2)
+        run.push_back(0);
+    return run;
+}
+
+Bytes rleFile(int width, int height, int bpp, const Bytes &codes, std::size_t gap = 0)
+{
+    Bytes extra = table({0, 0x0000FF, 0x00FF00, 0xFF0000});
+    extra.resize(extra.size() + gap); // bytes between the colour table and the codes
+    return bmpFile(width, height, bpp, bpp == 8 ? 1 : 2, extra, codes, 4);
+}
+
+struct Loaded
+{
+    Outcome outcome;
+    TBitmap bitmap;
+};
+
+Loaded loadFile(const std::string &path)
+{
+    Loaded l {Outcome::Reads, {}};
+    try {
+        l.bitmap.LoadFromFile(path);
+    } catch (const platform::InvalidGraphic &) {
+        l.outcome = Outcome::NotValid;
+    } catch (const platform::ReadError &) {
+        l.outcome = Outcome::ReadError;
+    }
+    return l;
+}
+
+// The same bytes loaded from a file and from memory: the same outcome, the same picture.
+void expectFileReadsAsMemory(const Bytes &file, const std::string &label)
+{
+    SCOPED_TRACE(label);
+    Loaded fromMemory {Outcome::Reads, {}};
+    fromMemory.outcome = decode(file, &fromMemory.bitmap);
+    const std::string path = writeFile(label + ".bmp", file);
+    const Loaded fromFile = loadFile(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(fromFile.outcome, fromMemory.outcome) << name(fromFile.outcome);
+    EXPECT_EQ(fromFile.bitmap, fromMemory.bitmap);
+}
+
+// One piece of codes placed so that the first window ends `split` bytes into it.
+struct CrossingCase
+{
+    const char *name;
+    int bpp;
+    Bytes piece; // on the second row from the bottom, at its left edge
+    std::size_t split;
+};
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const CrossingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowEnd : public testing::TestWithParam<CrossingCase>
+{ };
+
+TEST_P(WindowEnd, FallsInsideAPiece)
+{
+    const CrossingCase &c = GetParam();
+    const int width = 256, height = 3;
+    // The bottom row: the cursor moved past the right edge, then runs of one pixel there, which
+    // place nothing, as many as put the piece where the window ends inside it. Then the piece,
+    // a run on the row the cursor is on, the end of the bitmap.
+    const Bytes before = {0, 2, 255, 0, 0, 2, 255, 0};
+    const Bytes after = {3, 1, 0, 1};
+    const std::size_t gap = c.split % 2; // codes are whole 16-bit words: the gap sets the parity
+    const std::size_t codesAt = 54 + 16 + gap;
+    const std::size_t pieceAt = Window - c.split;
+    ASSERT_EQ((pieceAt - codesAt - before.size() - 2) % 2, 0u);
+    const std::size_t padding = (pieceAt - codesAt - before.size() - 2) / 2;
+
+    auto codes = [&](std::size_t runs) {
+        Bytes b = before;
+        for (std::size_t i = 0; i < runs; ++i)
+            append(b, {1, 3});
+        append(b, {0, 0}); // line end
+        b.insert(b.end(), c.piece.begin(), c.piece.end());
+        b.insert(b.end(), after.begin(), after.end());
+        return b;
+    };
+    const Bytes file = rleFile(width, height, c.bpp, codes(padding), gap);
+    ASSERT_GT(file.size(), Window);
+    ASSERT_EQ(file[pieceAt], c.piece[0]);
+
+    // The same codes without the padding: a short file, read in one piece.
+    TBitmap expected;
+    ASSERT_EQ(decode(rleFile(width, height, c.bpp, codes(0)), &expected), Outcome::Reads);
+    const std::string path = writeFile("crossing.bmp", file);
+    const Loaded got = loadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(got.outcome, Outcome::Reads) << name(got.outcome);
+    EXPECT_EQ(got.bitmap, expected);
+    TBitmap fromMemory;
+    ASSERT_EQ(decode(file, &fromMemory), Outcome::Reads);
+    EXPECT_EQ(fromMemory, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, WindowEnd,
+    testing::Values(CrossingCase {"run_at_the_window_start", 8, {5, 2}, 0},
+                    CrossingCase {"run_code_split", 8, {5, 2}, 1},
+                    CrossingCase {"line_end_split", 8, {0, 0, 2, 3}, 1},
+                    CrossingCase {"end_of_bitmap_split", 8, {0, 1}, 1},
+                    CrossingCase {"delta_code_split", 8, {0, 2, 7, 1}, 1},
+                    CrossingCase {"delta_after_its_code", 8, {0, 2, 7, 1}, 2},
+                    CrossingCase {"delta_offsets_split", 8, {0, 2, 7, 1}, 3},
+                    CrossingCase {"absolute_at_the_window_start", 8, absoluteRun(8, 255, 1), 0},
+                    CrossingCase {"absolute_code_split", 8, absoluteRun(8, 255, 1), 1},
+                    CrossingCase {"absolute_after_its_code", 8, absoluteRun(8, 255, 1), 2},
+                    CrossingCase {"absolute_first_pixel", 8, absoluteRun(8, 255, 1), 3},
+                    CrossingCase {"absolute_middle", 8, absoluteRun(8, 255, 1), 130},
+                    CrossingCase {"absolute_before_its_padding", 8, absoluteRun(8, 255, 1), 257},
+                    CrossingCase {"absolute_odd_split", 8, absoluteRun(8, 7, 2), 5},
+                    CrossingCase {"rle4_absolute_middle", 4, absoluteRun(4, 255, 1), 65},
+                    CrossingCase {"rle4_absolute_last_byte", 4, absoluteRun(4, 255, 3), 129}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Many windows of codes: a tall picture whose every row has an absolute run of its own length,
+// a run, codes that place nothing (deltas of zero, runs past the right edge) and a line end, and
+// every tenth row only its line end. Cut anywhere, the file still reads as its bytes in memory.
+TEST(WindowEnd, ManyWindowsOfCodes)
+{
+    const int width = 64, height = 5000;
+    for (const int bpp : {8, 4}) {
+        Bytes codes;
+        for (int r = 0; r < height; ++r) {
+            if (r % 10 != 9) {
+                const Bytes run = absoluteRun(bpp, 3 + r % 53, r);
+                codes.insert(codes.end(), run.begin(), run.end());
+                append(codes, {std::uint8_t(1 + r % 7), std::uint8_t(bpp == 8 ? 2 : 0x22)});
+                for (int i = 0; i < r % 3; ++i)
+                    append(codes, {0, 2, 0, 0});
+                append(codes, {0, 2, 100, 0, 5, 1});
+            }
+            append(codes, {0, 0});
+        }
+        append(codes, {0, 1});
+        const Bytes file = rleFile(width, height, bpp, codes);
+        ASSERT_GT(file.size(), 2 * Window);
+        const std::string path = writeFile(std::to_string(bpp) + ".bmp", file);
+        const Loaded got = loadFile(path);
+        std::filesystem::remove(path);
+        ASSERT_EQ(got.outcome, Outcome::Reads) << name(got.outcome);
+        TBitmap fromMemory;
+        ASSERT_EQ(decode(file, &fromMemory), Outcome::Reads);
+        EXPECT_EQ(got.bitmap, fromMemory);
+        // Each row's absolute run starts with its own index; the line-end rows stay index 0.
+        for (int r = 0; r < height; ++r) {
+            const int y = height - 1 - r;
+            ASSERT_EQ(got.bitmap.PixelIndex(0, y), r % 10 == 9 ? 0u : unsigned(r % 4)) << r;
+            ASSERT_EQ(got.bitmap.PixelIndex(width - 1, y), 0u) << r;
+        }
+
+        for (const std::size_t cut : {Window - 1, Window + 1, file.size() / 2, file.size() - 3})
+            expectFileReadsAsMemory(Bytes(file.begin(), file.begin() + std::ptrdiff_t(cut)),
+                                    std::to_string(bpp) + "-cut-" + std::to_string(cut));
+    }
+}
+
+// Codes that start beyond the first window: the bytes before them are read and dropped.
+TEST(WindowEnd, CodesAfterALongGap)
+{
+    const Bytes codes = {4, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    TBitmap expected;
+    ASSERT_EQ(decode(rleFile(4, 2, 8, codes), &expected), Outcome::Reads);
+    for (const std::size_t gap : {Window, 3 * Window + 1}) {
+        const Bytes file = rleFile(4, 2, 8, codes, gap);
+        const std::string path = writeFile("gap.bmp", file);
+        const Loaded got = loadFile(path);
+        std::filesystem::remove(path);
+        ASSERT_EQ(got.outcome, Outcome::Reads) << gap;
+        EXPECT_EQ(got.bitmap, expected) << gap;
+        expectFileReadsAsMemory(Bytes(file.begin(), file.end() - 3), "gap-cut");
+    }
+}
+
 TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
 {
     TBitmap b(1, 1, 24);
@@ -237,12 +437,18 @@ std::uint64_t addressSpaceInUse()
 // crash, and leaves the bitmap (and handed-over bytes) as they were. The loads run in a child
 // process whose address space is capped a little above what it already uses, well below the
 // block each picture needs: the file's block of a large uncompressed file, the decoded block
-// of a run-length file of a few bytes.
+// of a run-length file of a few bytes, and of one whose codes stream through a window.
 TEST(RefusedAllocationDeathTest, IsNotValid)
 {
     const int side = 8192; // 64 MiB of 8-bit pixels
     const Bytes rle = bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), {2, 1, 0, 1});
     const std::string rlePath = writeFile("rle.bmp", rle);
+    Bytes longCodes;
+    while (longCodes.size() <= platform::BmpLimits::WindowBytes)
+        append(longCodes, {0, 2, 0, 0}); // deltas that move nowhere
+    append(longCodes, {2, 1, 0, 1});
+    const std::string longRlePath
+        = writeFile("long-rle.bmp", bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), longCodes));
     const int big = 4096; // 48 MiB of 24-bit rows, a hole in the file
     const std::string bigPath = writeFile("big.bmp", bmpFile(big, big, 24, 0, {}, {}));
     std::filesystem::resize_file(bigPath, 54 + std::uintmax_t(big) * big * 3);
@@ -254,6 +460,7 @@ TEST(RefusedAllocationDeathTest, IsNotValid)
     };
     const Load loads[] = {
         {"run-length file", [&](TBitmap &b) { b.LoadFromFile(rlePath); }},
+        {"run-length file longer than a window", [&](TBitmap &b) { b.LoadFromFile(longRlePath); }},
         {"run-length copied from memory",
          [&](TBitmap &b) { b.LoadFromMemory(rle.data(), rle.size()); }},
         {"run-length handed over",
@@ -308,6 +515,7 @@ TEST(RefusedAllocationDeathTest, IsNotValid)
         EXPECT_NO_THROW(l.load(b)) << l.name;
     }
     std::filesystem::remove(rlePath);
+    std::filesystem::remove(longRlePath);
     std::filesystem::remove(bigPath);
 }
 #endif

@@ -95,15 +95,26 @@ TEST_P(Truncated, GivesStreamReadError)
     }
 }
 
+// Cut files read from a file as from memory: a stream that ended early, and the bitmap as it was.
 TEST(Truncated, ThroughAFileAsWell)
 {
-    const Bytes whole = readFile(suiteDir() / "g" / "rgb24.bmp");
-    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / "truncated_rgb24.bmp";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(whole.data()), std::streamsize(whole.size() - 100));
-    TBitmap b;
-    EXPECT_THROW(b.LoadFromFile(path.string()), platform::ReadError);
-    EXPECT_TRUE(b.Empty());
+    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / "truncated_through_a_file.bmp";
+    for (const char *file : {"rgb24.bmp", "pal8rle.bmp", "pal4rle.bmp"}) {
+        const Bytes whole = readFile(suiteDir() / "g" / file);
+        for (const std::size_t cut : {std::size_t(30), std::size_t(60), whole.size() / 2,
+                                      whole.size() - 100, whole.size() - 1}) {
+            SCOPED_TRACE(std::string(file) + ", cut to " + std::to_string(cut) + " bytes");
+            const Bytes head(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+            ASSERT_EQ(decode(head), Outcome::ReadError);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char *>(head.data()), std::streamsize(head.size()));
+            TBitmap b(2, 1, 8);
+            b.SetPixel(1, 0, 7);
+            const TBitmap before = b;
+            EXPECT_THROW(b.LoadFromFile(path.string()), platform::ReadError);
+            EXPECT_EQ(b, before);
+        }
+    }
     std::filesystem::remove(path);
 }
 
@@ -387,6 +398,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 5, 1, 2, 3, 1, 2, 0, 0, 1},
                  Reads,
                  "1231"},
+        RleCase {"absolute_run_right_of_the_edge_is_dropped",
+                 8,
+                 2,
+                 2,
+                 {2, 1, 0, 3, 2, 2, 2, 0, 0, 0, 1, 3, 0, 3, 2, 2, 2, 0, 0, 0},
+                 Reads,
+                 "32/11"},
         RleCase {"pixels_above_the_top_are_dropped",
                  8,
                  4,
