@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -26,8 +28,6 @@ enum Compression : std::uint32_t {
 };
 
 constexpr std::size_t FileHeaderSize = 14;
-// What a read from a pipe or a device takes first, and the least it grows by.
-constexpr std::size_t FirstChunk = 64 * 1024;
 // The most parseHeaders reads: the longest header (or a 40-byte one and four masks), then a full
 // colour table of 256 four-byte entries. The first window of a regular file holds all of it.
 constexpr std::size_t MostHeaderBytes = FileHeaderSize + 124 + 256 * 4;
@@ -484,32 +484,6 @@ bool rowsStayInPlace(const Layout &l)
     return rowsAsStored(l) || l.bpp == 32;
 }
 
-// Reads an input that has no size to trust (a pipe, a device, standard input) to its end, into
-// one block. Anything beyond MaxFileBytes is refused.
-PixelBuffer readStream(FileReader &reader)
-{
-    constexpr auto limit = std::size_t(BmpLimits::MaxFileBytes);
-    PixelBuffer bytes;
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have > limit)
-                throw InvalidGraphic();
-            // One byte beyond the limit tells a longer input from one of just that size.
-            bytes.resize(std::min(std::max(2 * have, have + FirstChunk), limit + 1));
-        }
-        const std::size_t want = bytes.size() - have;
-        const std::size_t got = reader.read(bytes.data() + have, want);
-        have += got;
-        if (got < want)
-            break; // the end of the input
-    }
-    if (have > limit)
-        throw InvalidGraphic();
-    bytes.resize(have);
-    return bytes;
-}
-
 } // namespace
 
 struct BmpDecoderAccess
@@ -646,7 +620,12 @@ TBitmap readBmpFile(const std::string &path)
     return refusingExhaustion([&] {
         if (reader.regular())
             return BmpDecoderAccess::readRegular(reader);
-        return decodeBmp(readStream(reader));
+        // An input with no size to trust (a pipe, a device, standard input): read to its end.
+        std::optional<std::vector<std::uint8_t>> bytes
+            = readToEnd(reader, std::uint64_t(BmpLimits::MaxFileBytes));
+        if (!bytes)
+            throw InvalidGraphic();
+        return decodeBmp(PixelBuffer(std::move(*bytes)));
     });
 }
 

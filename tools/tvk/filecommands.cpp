@@ -37,11 +37,8 @@ PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::o
     const std::string &path = line.arguments[0];
     PictureAndMap input;
     input.picture = std::move(picture);
-    // The editor warns about these when the picture is loaded, and saves it all the same.
-    if (input.picture.Width() != keymap::MapWidth)
-        err << "tvk: Bitmap Width <> 320!\n";
-    if (input.picture.Height() > keymap::MapHeight)
-        err << "tvk: Bitmap Height > 120!\n";
+    // The editor warns when the picture is loaded, and saves it all the same.
+    warnAboutSize(input.picture, err);
 
     if (line.has("-m"))
         keymap::loadMapFile(input.map, line.value("-m"));

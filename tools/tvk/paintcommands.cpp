@@ -105,11 +105,7 @@ int runConvert(const CommandLine &line, std::ostream &, std::ostream &err)
         throw UsageError("missing -o OUT.bmp");
     const std::string &path = line.arguments[0];
     const platform::TBitmap picture = readPicture(path, err);
-    // The editor's warnings when it loads the picture, as build gives them.
-    if (picture.Width() != keymap::MapWidth)
-        err << "tvk: Bitmap Width <> 320!\n";
-    if (picture.Height() > keymap::MapHeight)
-        err << "tvk: Bitmap Height > 120!\n";
+    warnAboutSize(picture, err); // as build gives them
 
     // The BMP writer keeps an indexed picture indexed and writes every other one with 24 bits
     // a pixel; an indexed one is turned into colours first.

@@ -6,6 +6,7 @@
 #include "pngreader.h"
 #endif
 
+#include "keymap/keymap.h"
 #include "platform/errors.h"
 #include "platform/filestream.h"
 
@@ -119,6 +120,14 @@ platform::TBitmap readPicture(const std::string &path, std::ostream &err)
     }
     // A pipe or standard input is read once: all of it, then told apart.
     return decodePicture(readStream(reader), path, err);
+}
+
+void warnAboutSize(const platform::TBitmap &picture, std::ostream &err)
+{
+    if (picture.Width() != keymap::MapWidth)
+        err << "tvk: Bitmap Width <> 320!\n";
+    if (picture.Height() > keymap::MapHeight)
+        err << "tvk: Bitmap Height > 120!\n";
 }
 
 } // namespace tvk

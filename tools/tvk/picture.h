@@ -37,4 +37,8 @@ platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::st
 // failures.
 platform::TBitmap readPicture(const std::string &path, std::ostream &err);
 
+// The editor's warnings when it loads a picture that is not 320 wide or is taller than 120 rows,
+// on `err`; they do not fail a command.
+void warnAboutSize(const platform::TBitmap &picture, std::ostream &err);
+
 } // namespace tvk
