@@ -1,21 +1,35 @@
 #include "errors.h"
 
+#include <cstring>
+#include <utility>
+
 namespace platform {
 
-FileCreateError::FileCreateError(const std::string &path)
-    : Error("Cannot create file " + path)
+Error::Error(const std::string &message, std::string file, std::string reason)
+    : std::runtime_error(message)
+    , m_file(std::move(file))
+    , m_reason(std::move(reason))
 { }
 
-FileOpenError::FileOpenError(const std::string &path)
-    : Error("Cannot open file " + path)
+std::string systemErrorText(int errorNumber)
+{
+    return std::strerror(errorNumber);
+}
+
+FileCreateError::FileCreateError(const std::string &path, std::string reason)
+    : Error("Cannot create file " + path, path, std::move(reason))
 { }
 
-ReadError::ReadError()
-    : Error("Stream read error")
+FileOpenError::FileOpenError(const std::string &path, std::string reason)
+    : Error("Cannot open file " + path, path, std::move(reason))
 { }
 
-WriteError::WriteError()
-    : Error("Stream write error")
+ReadError::ReadError(std::string file, std::string reason)
+    : Error("Stream read error", std::move(file), std::move(reason))
+{ }
+
+WriteError::WriteError(std::string file, std::string reason)
+    : Error("Stream write error", std::move(file), std::move(reason))
 { }
 
 ConvertError::ConvertError(const std::string &text)
@@ -26,8 +40,8 @@ ListIndexError::ListIndexError(long long index)
     : Error("List index out of bounds (" + std::to_string(index) + ")")
 { }
 
-InvalidGraphic::InvalidGraphic()
-    : Error("Bitmap image is not valid")
+InvalidGraphic::InvalidGraphic(std::string file)
+    : Error("Bitmap image is not valid", std::move(file))
 { }
 
 NoParentWindow::NoParentWindow(const std::string &controlName)

@@ -11,35 +11,48 @@ namespace platform {
 class Error : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string &message, std::string file = {}, std::string reason = {});
+
+    // The file the failure is about and the system's reason for it ("No such file or
+    // directory"), where they are known; empty otherwise. The editor shows what() alone, as the
+    // platform words it; the command-line tool builds its own message from these.
+    const std::string &file() const noexcept { return m_file; }
+    const std::string &reason() const noexcept { return m_reason; }
+
+private:
+    std::string m_file;
+    std::string m_reason;
 };
+
+// The system's words for an error number (strerror), for Error::reason().
+std::string systemErrorText(int errorNumber);
 
 // "Cannot create file %s"
 class FileCreateError : public Error
 {
 public:
-    explicit FileCreateError(const std::string &path);
+    explicit FileCreateError(const std::string &path, std::string reason = {});
 };
 
 // "Cannot open file %s"
 class FileOpenError : public Error
 {
 public:
-    explicit FileOpenError(const std::string &path);
+    explicit FileOpenError(const std::string &path, std::string reason = {});
 };
 
-// "Stream read error": a file ended before what had to be read from it.
+// "Stream read error": a read failed, or a file ended before what had to be read from it.
 class ReadError : public Error
 {
 public:
-    ReadError();
+    explicit ReadError(std::string file = {}, std::string reason = {});
 };
 
 // "Stream write error": a write failed or stopped short.
 class WriteError : public Error
 {
 public:
-    WriteError();
+    explicit WriteError(std::string file = {}, std::string reason = {});
 };
 
 // "'%s' is not a valid integer value"
@@ -60,7 +73,7 @@ public:
 class InvalidGraphic : public Error
 {
 public:
-    InvalidGraphic();
+    explicit InvalidGraphic(std::string file = {});
 };
 
 // "Control '%s' has no parent window"

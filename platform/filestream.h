@@ -23,8 +23,10 @@ inline constexpr const char *StandardStreamName = "-";
 class FileReader
 {
 public:
-    // Throws FileOpenError when the file cannot be opened (missing, no right, a folder). A named
-    // pipe is opened without waiting for a writer; with none, it reads as empty.
+    // Throws FileOpenError, with the system's reason, when the file cannot be opened (missing,
+    // no right, a folder). A named pipe is opened as any program reads one: the open waits until
+    // a writer has opened it, so that a pipe is never taken as empty only because its writer
+    // has not started yet.
     explicit FileReader(const std::string &path);
     ~FileReader();
     FileReader(const FileReader &) = delete;
@@ -71,9 +73,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t m
 //   way, removes the temporary and leaves the old file byte for byte as it was.
 // - Where a replace by rename would change what the user has - the file has other hard links,
 //   its owner or group cannot be given to a new file, or the folder refuses new files while the
-//   file itself is writable - the file is written in place: truncated when the writer opens it,
-//   then written and flushed, every write checked. A failure in this mode can leave a partial
-//   file; it is used only where the safe path cannot keep the file as it was.
+//   file itself is writable - the file is written in place: truncated at the first write (or at
+//   commit(), when nothing was written), then written and flushed, every write checked. A
+//   failure before the first write leaves it as it was; a failure after it can leave a partial
+//   file. This mode is used only where the safe path cannot keep the file as it was.
 // - Anything but a regular file (a character device, a named pipe, a socket, "-"): written as
 //   it is, with no temporary and no rename. A named pipe that nobody reads cannot be created
 //   (it would wait for ever).
@@ -85,7 +88,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t m
 //   fails the write. After SIGKILL a temporary may stay; its hidden name says what it is.
 // - Messages stay the platform's: "Cannot create file %s" when the file cannot be opened or
 //   created in any allowed way, "Stream write error" for a failed or short write or a failed
-//   flush or rename.
+//   flush or rename. Each carries the file and the system's reason (Error::file(), reason()):
+//   for a file that another program holds open so that it cannot be replaced (Windows), the
+//   reason is "it is in use by another program", and it is known when the writer is made,
+//   before any work is done.
 class FileWriter
 {
 public:
@@ -113,10 +119,45 @@ private:
 // Creates `path` with exactly `size` bytes of `data`, through a FileWriter.
 void writeWholeFile(const std::string &path, const void *data, std::size_t size);
 
-// Whether two names lead to the same file once the system has resolved them (links, "./",
-// other folders' names for the same folder, hard links). A name that does not exist yet is the
-// same as another only when both name the same entry of the same folder. "-" is never the same
-// as a named file.
-bool sameFile(const std::string &a, const std::string &b);
+// Several outputs of one command put in place together: when this returns, every file holds
+// its new bytes; when it throws, every file holds what it held before, as far as the system
+// allows it. Every writer is prepared and checked before anything is changed (FileCreateError,
+// with the old files untouched); the new bytes then go to the temporaries, and the
+// replacements are made one after the other while each replaced file's old content is kept
+// (a hidden link to it beside it on POSIX, ReplaceFileW's backup on Windows), so that a failed
+// replacement puts back the ones made before it. Files written in place are written after the
+// replaced ones, from their old bytes read first, and streams (pipes, devices, "-") last, as
+// what a stream has taken cannot be taken back. Throws WriteError.
+struct OutputFile
+{
+    std::string path;
+    const void *data = nullptr;
+    std::size_t size = 0;
+};
+void writeFilesTogether(const std::vector<OutputFile> &files);
+
+// How a name given to a program is used: "-" reads standard input and writes standard output.
+enum class FileUse { Read, Write };
+
+// How two names given to a program relate once the system has resolved them.
+enum class FileRelation {
+    Different,
+    // The same open stream: both are "-" of the same use, or a name that resolves to that
+    // descriptor ("/dev/stdin", "/dev/stdout", "/proc/self/fd/1"), whatever the stream is (a
+    // file, a pipe, a terminal). Reading it twice or writing it twice loses data.
+    SameStream,
+    // The same file: the same device and inode (on Windows, volume serial number and file
+    // index), reached through links, other names of its folder, hard links, or a standard
+    // stream that is that file ("-" when standard output is redirected to it, also with ">>").
+    // A name that does not exist yet is the same as another only when both name the same entry
+    // of the same folder (on Windows compared as the system folds names: case, trailing dots
+    // and spaces, short names). A named file that is not a standard stream is never the same
+    // as a terminal or a pipe.
+    SameFile,
+};
+FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b, FileUse useB);
+
+// Whether two names lead to the same file or stream (relationOf is not Different).
+bool sameFile(const std::string &a, FileUse useA, const std::string &b, FileUse useB);
 
 } // namespace platform

@@ -510,13 +510,33 @@ Identity identityOf(const std::string &path)
 
 } // namespace
 
-bool sameFile(const std::string &a, const std::string &b)
+// Interim: standard streams are not looked at yet.
+FileRelation relationOf(const std::string &a, FileUse, const std::string &b, FileUse)
 {
     if (a == StandardStreamName || b == StandardStreamName)
-        return false;
+        return FileRelation::Different;
     const Identity x = identityOf(a);
     const Identity y = identityOf(b);
-    return x.exists == y.exists && x.volume == y.volume && x.index == y.index && x.name == y.name;
+    const bool same
+        = x.exists == y.exists && x.volume == y.volume && x.index == y.index && x.name == y.name;
+    return same ? FileRelation::SameFile : FileRelation::Different;
+}
+
+bool sameFile(const std::string &a, FileUse useA, const std::string &b, FileUse useB)
+{
+    return relationOf(a, useA, b, useB) != FileRelation::Different;
+}
+
+// Interim: one after the other.
+void writeFilesTogether(const std::vector<OutputFile> &files)
+{
+    std::vector<std::unique_ptr<FileWriter>> writers;
+    for (const OutputFile &file : files)
+        writers.push_back(std::make_unique<FileWriter>(file.path));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        writers[i]->write(files[i].data, files[i].size);
+    for (auto &writer : writers)
+        writer->commit();
 }
 
 } // namespace platform

@@ -710,8 +710,8 @@ TEST_F(FileStream, SameFileLooksThroughNamesToTheFile)
     cases.push_back({file("new.map"), file("dangling.map"), true});
 #endif
     for (const auto &c : cases) {
-        EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
-        EXPECT_EQ(sameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
+        EXPECT_EQ(sameFile(c.a, FileUse::Write, c.b, FileUse::Read), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(sameFile(c.b, FileUse::Write, c.a, FileUse::Read), c.same) << c.b << " / " << c.a;
     }
 }
 
@@ -775,7 +775,7 @@ TEST_F(WindowsFileStream, ANameWithNonAsciiCharactersRoundTrips)
         listed.emplace_back(u8.begin(), u8.end());
     }
     EXPECT_EQ(listed, std::vector<std::string> {name}) << "the name on the disk";
-    EXPECT_TRUE(sameFile(path, path));
+    EXPECT_TRUE(sameFile(path, FileUse::Write, path, FileUse::Read));
 
     // Bytes that are not UTF-8 name no file.
     const std::string broken = dir.string() + "\\bad\xFF.map";

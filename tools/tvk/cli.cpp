@@ -76,11 +76,13 @@ void checkFiles(const CommandLine &line, const std::set<std::string> &inputOptio
     once(outputs, "output");
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (const Named &input : inputs)
-            if (platform::sameFile(outputs[i].first, input.first))
+            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, input.first,
+                                   platform::FileUse::Read))
                 throw UsageError(outputs[i].second + " and " + input.second
                                  + " name the same file");
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (platform::sameFile(outputs[i].first, outputs[j].first))
+            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, outputs[j].first,
+                                   platform::FileUse::Write))
                 throw UsageError(outputs[i].second + " and " + outputs[j].second
                                  + " name the same file");
     }
