@@ -62,6 +62,14 @@ std::optional<std::vector<std::uint8_t>> readToEnd(FileReader &reader, std::uint
 // ReadError when there is more than `maxBytes`.
 std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t maxBytes);
 
+// One output of writeFilesTogether: its name and its new bytes.
+struct OutputFile
+{
+    std::string path;
+    const void *data = nullptr;
+    std::size_t size = 0;
+};
+
 // A file created for writing. The contract, which every save of the editor and every output of
 // tvk relies on:
 //
@@ -112,6 +120,8 @@ public:
     struct Target;
 
 private:
+    friend void writeFilesTogether(const std::vector<OutputFile> &files);
+
     std::string m_path; // the name the user chose
     std::unique_ptr<Target> m_target;
 };
@@ -128,12 +138,6 @@ void writeWholeFile(const std::string &path, const void *data, std::size_t size)
 // replacement puts back the ones made before it. Files written in place are written after the
 // replaced ones, from their old bytes read first, and streams (pipes, devices, "-") last, as
 // what a stream has taken cannot be taken back. Throws WriteError.
-struct OutputFile
-{
-    std::string path;
-    const void *data = nullptr;
-    std::size_t size = 0;
-};
 void writeFilesTogether(const std::vector<OutputFile> &files);
 
 // How a name given to a program is used: "-" reads standard input and writes standard output.

@@ -67,17 +67,25 @@ struct Slot
 {
     std::atomic<bool> taken {false};
     std::atomic<int> folder {-1};
+    // A kept old file: renamed from `name` back over `target` instead of being removed.
+    std::atomic<bool> restore {false};
     char name[NAME_MAX + 1] = {};
+    char target[NAME_MAX + 1] = {};
 };
 
-Slot slots[8];
+// Outputs put in place together list a temporary and a kept old file each.
+Slot slots[16];
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeTemporariesAndDie(int signal)
 {
     for (Slot &slot : slots) {
         const int folder = slot.folder.load();
-        if (folder >= 0)
+        if (folder < 0)
+            continue;
+        if (slot.restore.load())
+            ::renameat(folder, slot.name, folder, slot.target);
+        else
             ::unlinkat(folder, slot.name, 0);
     }
     ::signal(signal, SIG_DFL);
@@ -131,15 +139,18 @@ private:
     sigset_t m_before;
 };
 
-// Lists `name` in `folder`; returns the slot, or -1 when all are taken (the file is then only
-// unprotected against interruptions).
-int listTemporary(int folder, const std::string &name)
+// Lists `name` in `folder`, to be removed on an interruption, or with a `target`, to be renamed
+// back over it; returns the slot, or -1 when all are taken (the file is then only unprotected
+// against interruptions).
+int listTemporary(int folder, const std::string &name, const std::string &target = {})
 {
     for (int i = 0; i < int(std::size(slots)); ++i) {
         bool expected = false;
         if (!slots[i].taken.compare_exchange_strong(expected, true))
             continue;
         std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+        std::memcpy(slots[i].target, target.c_str(), target.size() + 1);
+        slots[i].restore.store(!target.empty());
         slots[i].folder.store(folder);
         return i;
     }
@@ -151,8 +162,69 @@ void unlistTemporary(int &slot) noexcept
     if (slot < 0)
         return;
     slots[slot].folder.store(-1);
+    slots[slot].restore.store(false);
     slots[slot].taken.store(false);
     slot = -1;
+}
+
+// ---- Names of the process's own descriptors ----
+
+// The descriptor that a name stands for: "/dev/stdin", "/dev/stdout", "/dev/stderr",
+// "/dev/fd/N", "/proc/self/fd/N" and "/proc/PID/fd/N" of this process, also reached through
+// links. Such a name is used through the descriptor itself, as "-" is: opened again, a pipe
+// would be the same but a redirected file would start over from its beginning, and an
+// appending one (">>") would be replaced.
+std::optional<int> descriptorNamed(std::string path)
+{
+    const auto number = [](const std::string &text, std::size_t from) -> std::optional<int> {
+        if (from >= text.size() || text.size() - from > 9)
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const std::string ownProc = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (int depth = 0; depth < 40; ++depth) {
+        if (path == "/dev/stdin")
+            return STDIN_FILENO;
+        if (path == "/dev/stdout")
+            return STDOUT_FILENO;
+        if (path == "/dev/stderr")
+            return STDERR_FILENO;
+        for (const std::string &prefix :
+             {std::string("/dev/fd/"), std::string("/proc/self/fd/"), ownProc}) {
+            if (path.compare(0, prefix.size(), prefix) == 0)
+                if (const auto fd = number(path, prefix.size()))
+                    return fd;
+        }
+        struct stat st
+        { };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return std::nullopt;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || std::size_t(n) >= target.size())
+            return std::nullopt;
+        target.resize(std::size_t(n));
+        if (target.front() != '/') {
+            const auto slash = path.find_last_of('/');
+            target
+                = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = target;
+    }
+    return std::nullopt;
+}
+
+int descriptorFor(const std::string &path, int standard)
+{
+    if (path == StandardStreamName)
+        return standard;
+    return descriptorNamed(path).value_or(-1);
 }
 
 // ---- Temporaries ----
@@ -190,19 +262,21 @@ FileReader::FileReader(const std::string &path)
     : m_path(path)
     , m_handle(std::make_unique<Handle>())
 {
-    if (path == StandardStreamName) {
-        m_handle->fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (const int own = descriptorFor(path, STDIN_FILENO); own >= 0) {
+        m_handle->fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
         if (m_handle->fd < 0)
-            throw FileOpenError(path);
+            throw FileOpenError(path, systemErrorText(errno));
         return;
     }
-    // Opened without waiting, so that a named pipe with no writer cannot hang the program in
-    // open(); reads then block as usual (and a pipe without a writer simply reads as empty).
-    m_handle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A named pipe is opened as any reader opens one: open() waits for its writer.
+    m_handle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (m_handle->fd < 0)
+        throw FileOpenError(path, systemErrorText(errno));
     FileStatus st {};
-    if (m_handle->fd < 0 || ::fstat(m_handle->fd, &st) != 0 || S_ISDIR(st.st_mode)
-        || !clearNonBlocking(m_handle->fd))
-        throw FileOpenError(path);
+    if (::fstat(m_handle->fd, &st) != 0)
+        throw FileOpenError(path, systemErrorText(errno));
+    if (S_ISDIR(st.st_mode))
+        throw FileOpenError(path, systemErrorText(EISDIR));
     m_handle->regular = S_ISREG(st.st_mode);
 }
 
@@ -218,7 +292,7 @@ std::size_t FileReader::read(void *buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw ReadError();
+            throw ReadError(m_path, systemErrorText(errno));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -237,7 +311,7 @@ std::uint64_t FileReader::size() const
         return 0;
     FileStatus st {};
     if (::fstat(m_handle->fd, &st) != 0)
-        throw ReadError();
+        throw ReadError(m_path, systemErrorText(errno));
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -256,6 +330,9 @@ struct FileWriter::Target
     // A file this writer made through a link that led nowhere is removed again on failure.
     bool created = false;
     int createdSlot = -1;
+    // InPlace: the old contents go at the first write, so that a failure before it keeps them.
+    bool truncatePending = false;
+    std::string path; // the name the user chose, for messages
 
     ~Target() { discard(); }
 
@@ -330,36 +407,43 @@ FileWriter::FileWriter(const std::string &path)
 {
     Target &t = *m_target;
     bool madeThroughLink = false;
-    if (path == StandardStreamName) {
-        t.fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    t.path = path;
+    if (const int own = descriptorFor(path, STDOUT_FILENO); own >= 0) {
+        t.fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
         if (t.fd < 0)
-            throw FileCreateError(path);
+            throw FileCreateError(path, systemErrorText(errno));
         return;
     }
-    if (path.empty() || path.back() == '/')
-        throw FileCreateError(path);
+    if (path.empty())
+        throw FileCreateError(path, systemErrorText(ENOENT));
+    if (path.back() == '/')
+        throw FileCreateError(path, systemErrorText(EISDIR));
     installInterruptHandlers();
 
     // The existing file, through the kernel's own resolution of links. Opened without waiting:
     // a named pipe that nobody reads cannot be created.
     t.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (t.fd < 0) {
+        if (errno == ENXIO)
+            throw FileCreateError(path, "a named pipe that nobody reads");
         if (errno != ENOENT)
-            throw FileCreateError(path); // a folder, no right, a loop, a pipe nobody reads
+            throw FileCreateError(path, systemErrorText(errno)); // a folder, no right, a loop
         FileStatus link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             // A link to nothing: a plain create makes the file it points to, and so do we.
             t.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
             if (t.fd < 0)
-                throw FileCreateError(path);
+                throw FileCreateError(path, systemErrorText(errno));
             madeThroughLink = true;
         } else {
             // A new file: the temporary goes into the folder the name is in.
             const Entry entry = splitPath(path);
             t.folder = ::open(entry.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             t.name = entry.name;
-            if (t.folder < 0 || !t.createTemporary(0666))
-                throw FileCreateError(path);
+            if (t.folder < 0)
+                throw FileCreateError(path, systemErrorText(errno));
+            if (!t.createTemporary(0666))
+                throw FileCreateError(path, systemErrorText(errno));
             t.mode = Target::Mode::Replace;
             return;
         }
@@ -367,7 +451,7 @@ FileWriter::FileWriter(const std::string &path)
 
     FileStatus st {};
     if (::fstat(t.fd, &st) != 0 || !clearNonBlocking(t.fd))
-        throw FileCreateError(path);
+        throw FileCreateError(path, systemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         return; // a device, a pipe: written as it is
 
@@ -405,15 +489,15 @@ FileWriter::FileWriter(const std::string &path)
                 t.temp.clear();
                 unlistTemporary(t.tempSlot);
             } else if (!refusesNewFiles(errno)) {
+                const int error = errno;
                 ::close(file);
-                throw FileCreateError(path);
+                throw FileCreateError(path, systemErrorText(error));
             }
             t.fd = file;
         }
     }
-    // In place: the old contents go now, as with a plain create.
-    if (!madeThroughLink && ::ftruncate(t.fd, 0) != 0)
-        throw FileCreateError(path);
+    // In place: the old contents go at the first write, as with a plain create.
+    t.truncatePending = !madeThroughLink;
 }
 
 FileWriter::~FileWriter() = default;
@@ -422,7 +506,15 @@ void FileWriter::write(const void *buffer, std::size_t count)
 {
     Target &t = *m_target;
     if (t.fd < 0)
-        throw WriteError();
+        throw WriteError(m_path);
+    if (t.truncatePending) {
+        if (::ftruncate(t.fd, 0) != 0) {
+            const int error = errno;
+            t.discard();
+            throw WriteError(m_path, systemErrorText(error));
+        }
+        t.truncatePending = false;
+    }
     const auto *in = static_cast<const char *>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -430,8 +522,9 @@ void FileWriter::write(const void *buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
             t.discard();
-            throw WriteError();
+            throw WriteError(m_path, systemErrorText(error));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -441,8 +534,11 @@ void FileWriter::commit()
 {
     Target &t = *m_target;
     if (t.fd < 0)
-        throw WriteError();
+        throw WriteError(m_path);
+    if (t.truncatePending)
+        write(nullptr, 0);
     bool ok = true;
+    errno = 0;
     switch (t.mode) {
     case Target::Mode::Stream:
         ok = ::close(t.fd) == 0;
@@ -472,8 +568,9 @@ void FileWriter::commit()
     }
     }
     if (!ok) {
+        const int error = errno;
         t.discard();
-        throw WriteError();
+        throw WriteError(m_path, error ? systemErrorText(error) : std::string());
     }
     t.created = false;
     t.discard();
@@ -524,17 +621,45 @@ Identity identityOf(const std::string &path, int depth = 0)
     return id;
 }
 
+// A name as the program uses it: a descriptor of its own (a standard stream), or a named file.
+struct Use
+{
+    int descriptor = -1;
+    bool stream = false; // a descriptor that is no regular file: known by its number alone
+    Identity file; // a named file, or the regular file a descriptor is open on
+};
+
+Use useOf(const std::string &path, FileUse use)
+{
+    Use result;
+    result.descriptor = descriptorFor(path, use == FileUse::Read ? STDIN_FILENO : STDOUT_FILENO);
+    if (result.descriptor < 0) {
+        result.file = identityOf(path);
+        return result;
+    }
+    FileStatus st {};
+    if (::fstat(result.descriptor, &st) == 0 && S_ISREG(st.st_mode)) {
+        result.file.exists = true;
+        result.file.device = st.st_dev;
+        result.file.inode = st.st_ino;
+    } else {
+        result.stream = true;
+    }
+    return result;
+}
+
 } // namespace
 
-// Interim: standard streams are not looked at yet.
-FileRelation relationOf(const std::string &a, FileUse, const std::string &b, FileUse)
+FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b, FileUse useB)
 {
-    if (a == StandardStreamName || b == StandardStreamName)
+    const Use x = useOf(a, useA);
+    const Use y = useOf(b, useB);
+    if (x.descriptor >= 0 && x.descriptor == y.descriptor)
+        return FileRelation::SameStream;
+    if (x.stream || y.stream)
         return FileRelation::Different;
-    const Identity x = identityOf(a);
-    const Identity y = identityOf(b);
-    const bool same
-        = x.exists == y.exists && x.device == y.device && x.inode == y.inode && x.name == y.name;
+    const bool same = x.file.exists == y.file.exists && x.file.device == y.file.device
+        && x.file.inode == y.file.inode && x.file.name == y.file.name;
     return same ? FileRelation::SameFile : FileRelation::Different;
 }
 
@@ -543,16 +668,227 @@ bool sameFile(const std::string &a, FileUse useA, const std::string &b, FileUse 
     return relationOf(a, useA, b, useB) != FileRelation::Different;
 }
 
-// Interim: one after the other.
+// ---- Outputs put in place together ----
+
+namespace {
+
+// What puts one output back as it was, made before the output is changed.
+struct Undo
+{
+    enum class Kind { RemoveNew, RestoreKept, RewriteOld };
+    Kind kind = Kind::RemoveNew;
+    FileWriter::Target *target = nullptr;
+    std::string kept; // RestoreKept: the name of the old file beside the new one
+    int slot = -1; // the listing that an interruption acts on
+    std::vector<char> old; // RewriteOld: the old bytes
+};
+
+[[noreturn]] void failWrite(FileWriter::Target &t, int error)
+{
+    throw WriteError(t.path, error ? systemErrorText(error) : std::string());
+}
+
+bool writeAll(int fd, const void *data, std::size_t size)
+{
+    const auto *in = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, in + done, std::min<std::size_t>(size - done, SSIZE_MAX));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The old file keeps a second name, ".NAME.XXXXXX" beside it, while the new one takes its
+// name. A hard link keeps it where it is; where the file system has none, the old file is
+// renamed aside first (for the moment between the two renames, the name is missing).
+void replaceKeepingOld(FileWriter::Target &t, std::vector<Undo> &undo)
+{
+    FileStatus there {};
+    const bool exists
+        = !t.created && ::fstatat(t.folder, t.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    Undo step;
+    step.target = &t;
+    bool renamedAside = false;
+    if (exists) {
+        long nameMax = ::fpathconf(t.folder, _PC_NAME_MAX);
+        if (nameMax <= 0 || nameMax > NAME_MAX)
+            nameMax = NAME_MAX;
+        for (int attempt = 0; attempt < 100 && step.kept.empty(); ++attempt) {
+            const std::string candidate = temporaryName(t.name, nameMax);
+            if (::linkat(t.folder, t.name.c_str(), t.folder, candidate.c_str(), 0) == 0) {
+                step.kept = candidate;
+            } else if (errno != EEXIST) {
+                // No hard links here: the old file is renamed aside, to a name that is free.
+                if (::faccessat(t.folder, candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+                    continue;
+                if (::renameat(t.folder, t.name.c_str(), t.folder, candidate.c_str()) != 0)
+                    failWrite(t, errno);
+                step.kept = candidate;
+                renamedAside = true;
+            }
+        }
+        if (step.kept.empty())
+            failWrite(t, EEXIST);
+        step.kind = Undo::Kind::RestoreKept;
+        step.slot = listTemporary(t.folder, step.kept, t.name);
+    }
+    if (::renameat(t.folder, t.temp.c_str(), t.folder, t.name.c_str()) != 0) {
+        const int error = errno;
+        if (renamedAside)
+            ::renameat(t.folder, step.kept.c_str(), t.folder, t.name.c_str());
+        else if (!step.kept.empty())
+            ::unlinkat(t.folder, step.kept.c_str(), 0);
+        unlistTemporary(step.slot);
+        failWrite(t, error);
+    }
+    unlistTemporary(t.tempSlot);
+    t.temp.clear();
+    if (!exists) {
+        // A new file: an interruption or a later failure removes it again.
+        step.kind = Undo::Kind::RemoveNew;
+        unlistTemporary(t.createdSlot);
+        t.created = false;
+        step.slot = listTemporary(t.folder, t.name);
+    }
+    undo.push_back(std::move(step));
+    ::fsync(t.folder);
+}
+
+// A file written in place: its old bytes are read first, so that a failure can write them back.
+void rewriteKeepingOld(FileWriter::Target &t, const OutputFile &file, std::vector<Undo> &undo)
+{
+    Undo step;
+    step.kind = Undo::Kind::RewriteOld;
+    step.target = &t;
+    const std::string self = "/proc/self/fd/" + std::to_string(t.fd);
+    int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0)
+        reader = ::open(t.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0)
+        failWrite(t, errno);
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(reader);
+            failWrite(t, error);
+        }
+        if (n == 0)
+            break;
+        step.old.insert(step.old.end(), buffer, buffer + n);
+    }
+    ::close(reader);
+    undo.push_back(std::move(step));
+    if (::ftruncate(t.fd, 0) != 0 || ::lseek(t.fd, 0, SEEK_SET) != 0
+        || !writeAll(t.fd, file.data, file.size) || ::fsync(t.fd) != 0)
+        failWrite(t, errno);
+    t.truncatePending = false;
+}
+
+void putBack(std::vector<Undo> &undo) noexcept
+{
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        FileWriter::Target &t = *step->target;
+        switch (step->kind) {
+        case Undo::Kind::RemoveNew:
+            ::unlinkat(t.folder, t.name.c_str(), 0);
+            break;
+        case Undo::Kind::RestoreKept:
+            ::renameat(t.folder, step->kept.c_str(), t.folder, t.name.c_str());
+            break;
+        case Undo::Kind::RewriteOld:
+            if (::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0
+                && writeAll(t.fd, step->old.data(), step->old.size()))
+                ::fsync(t.fd);
+            break;
+        }
+        unlistTemporary(step->slot);
+        if (t.folder >= 0)
+            ::fsync(t.folder);
+    }
+    undo.clear();
+}
+
+} // namespace
+
 void writeFilesTogether(const std::vector<OutputFile> &files)
 {
+    using Mode = FileWriter::Target::Mode;
+    // Every output is prepared, and so checked, before anything the user has is changed.
     std::vector<std::unique_ptr<FileWriter>> writers;
+    writers.reserve(files.size());
     for (const OutputFile &file : files)
         writers.push_back(std::make_unique<FileWriter>(file.path));
-    for (std::size_t i = 0; i < files.size(); ++i)
+    const auto targetOf
+        = [&](std::size_t i) -> FileWriter::Target & { return *writers[i]->m_target; };
+
+    // The replacements' bytes go to their temporaries and reach the disk.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FileWriter::Target &t = targetOf(i);
+        if (t.mode != Mode::Replace)
+            continue;
         writers[i]->write(files[i].data, files[i].size);
-    for (auto &writer : writers)
-        writer->commit();
+        const bool flushed = ::fsync(t.fd) == 0;
+        const int error = errno;
+        if (!flushed || ::close(t.fd) != 0) {
+            t.fd = -1;
+            failWrite(t, flushed ? errno : error);
+        }
+        t.fd = -1;
+    }
+
+    // Then the changes, each undone again if a later one fails. Replacing and writing regular
+    // files takes a moment and is not interrupted; streams come last and may wait for their
+    // reader, so an interruption there puts the files back through their listings.
+    std::vector<Undo> undo;
+    try {
+        {
+            SignalsHeld held;
+            try {
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    if (targetOf(i).mode == Mode::Replace)
+                        replaceKeepingOld(targetOf(i), undo);
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    if (targetOf(i).mode == Mode::InPlace)
+                        rewriteKeepingOld(targetOf(i), files[i], undo);
+            } catch (...) {
+                putBack(undo);
+                throw;
+            }
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (targetOf(i).mode != Mode::Stream)
+                continue;
+            writers[i]->write(files[i].data, files[i].size);
+            writers[i]->commit();
+        }
+    } catch (...) {
+        SignalsHeld held;
+        putBack(undo);
+        throw;
+    }
+
+    // All in place: the old files' second names go.
+    SignalsHeld held;
+    for (Undo &step : undo) {
+        FileWriter::Target &t = *step.target;
+        if (step.kind == Undo::Kind::RestoreKept)
+            ::unlinkat(t.folder, step.kept.c_str(), 0);
+        unlistTemporary(step.slot);
+        if (step.kind == Undo::Kind::RewriteOld)
+            closeQuietly(t.fd);
+    }
 }
 
 } // namespace platform

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -26,6 +28,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -620,16 +623,26 @@ TEST_F(FileStream, ReaderReadsWhatThereIsAndFailsOnShortExactReads)
     }
 }
 
-TEST_F(FileStream, ANamedPipeWithoutAWriterReadsAsEmptyInsteadOfHanging)
+// A writer that starts late is waited for, as cat waits for it: the pipe is not taken as
+// empty because nobody has opened it for writing yet.
+TEST_F(FileStream, ANamedPipeIsReadFromAWriterThatOpensItLate)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no named pipes in the file system";
 #else
     ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+    std::thread writer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int fd = ::open(file("pipe").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "late", 4), 4);
+        ::close(fd);
+    });
     FileReader reader(file("pipe"));
     EXPECT_FALSE(reader.regular());
-    char buffer[4];
-    EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u);
+    char buffer[8];
+    EXPECT_EQ(std::string(buffer, reader.read(buffer, sizeof buffer)), "late");
+    writer.join();
 #endif
 }
 
@@ -714,6 +727,239 @@ TEST_F(FileStream, SameFileLooksThroughNamesToTheFile)
         EXPECT_EQ(sameFile(c.b, FileUse::Write, c.a, FileUse::Read), c.same) << c.b << " / " << c.a;
     }
 }
+
+#ifndef _WIN32
+// Standard input and output set as a shell sets them, for one table of relations each.
+class StandardStreams
+{
+public:
+    StandardStreams(int in, int out)
+        : m_in(::dup(STDIN_FILENO))
+        , m_out(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+    }
+    ~StandardStreams()
+    {
+        ::dup2(m_in, STDIN_FILENO);
+        ::dup2(m_out, STDOUT_FILENO);
+        ::close(m_in);
+        ::close(m_out);
+    }
+
+private:
+    int m_in, m_out;
+};
+
+TEST_F(FileStream, NamesAreComparedWithTheStandardStreamsTheyStandFor)
+{
+    put(file("in.bmp"), "BM");
+    put(file("app.map"), "old");
+    fs::create_symlink("/dev/stdout", dir / "out-link");
+    constexpr auto R = FileUse::Read;
+    constexpr auto W = FileUse::Write;
+    constexpr auto Different = FileRelation::Different;
+    constexpr auto SameStream = FileRelation::SameStream;
+    constexpr auto SameFile = FileRelation::SameFile;
+    struct Case
+    {
+        std::string a;
+        FileUse useA;
+        std::string b;
+        FileUse useB;
+        FileRelation relation;
+    };
+    struct Setting
+    {
+        const char *name;
+        std::function<int()> in, out; // the descriptors to give the process
+        std::vector<Case> cases;
+    };
+    int inPipe[2], outPipe[2];
+    ASSERT_EQ(::pipe(inPipe), 0);
+    ASSERT_EQ(::pipe(outPipe), 0);
+    const auto openFile = [this](const char *name, int flags) {
+        return [this, name, flags] { return ::open(file(name).c_str(), flags); };
+    };
+    const std::vector<Setting> settings = {
+        {"standard output appends to the map that is read (>>)",
+         openFile("in.bmp", O_RDONLY),
+         openFile("app.map", O_WRONLY | O_APPEND),
+         {
+             {"-", W, file("app.map"), R, SameFile},
+             {"/dev/stdout", W, "-", W, SameStream},
+             {"/proc/self/fd/1", W, "-", W, SameStream},
+             {file("out-link"), W, "-", W, SameStream},
+             {"-", R, file("in.bmp"), R, SameFile},
+             {"-", R, "/dev/stdin", R, SameStream},
+             {"-", R, "-", R, SameStream},
+             {"-", R, "-", W, Different},
+             {file("in.bmp"), R, file("app.map"), W, Different},
+         }},
+        {"pipes in and out",
+         [&] { return inPipe[0]; },
+         [&] { return outPipe[1]; },
+         {
+             {"-", R, "/dev/stdin", R, SameStream},
+             {"-", W, "/dev/stdout", W, SameStream},
+             {"-", R, "-", W, Different},
+             {"-", W, file("app.map"), R, Different},
+             {"-", R, file("in.bmp"), R, Different},
+             {"/dev/stdin", R, "/dev/stdout", W, Different},
+         }},
+        {"one device on both sides, as a terminal is",
+         [] { return ::open("/dev/null", O_RDONLY); },
+         [] { return ::open("/dev/null", O_WRONLY); },
+         {
+             {"-", R, "-", W, Different},
+             {"-", W, "/dev/stdout", W, SameStream},
+             {"-", W, "/dev/null", W, Different},
+         }},
+    };
+    for (const Setting &setting : settings) {
+        SCOPED_TRACE(setting.name);
+        std::vector<FileRelation> found;
+        {
+            const int in = setting.in(), out = setting.out();
+            ASSERT_GE(in, 0);
+            ASSERT_GE(out, 0);
+            StandardStreams streams(in, out);
+            for (const Case &c : setting.cases) {
+                found.push_back(relationOf(c.a, c.useA, c.b, c.useB));
+                // The relation does not depend on the order.
+                found.push_back(relationOf(c.b, c.useB, c.a, c.useA));
+            }
+        }
+        for (std::size_t i = 0; i < setting.cases.size(); ++i) {
+            const Case &c = setting.cases[i];
+            EXPECT_EQ(found[2 * i], c.relation) << c.a << " / " << c.b;
+            EXPECT_EQ(found[2 * i + 1], c.relation) << c.b << " / " << c.a;
+        }
+    }
+    for (const int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
+        ::close(fd);
+}
+
+// A name that stands for a standard stream is written and read through that stream, as "-" is:
+// an appending redirection keeps what the file held.
+TEST_F(FileStream, DevStdoutIsWrittenThroughTheStreamItNames)
+{
+    put(file("log"), "kept\n");
+    const int out = ::open(file("log").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    {
+        StandardStreams streams(STDIN_FILENO, out);
+        writeWholeFile("/dev/stdout", "added\n", 6);
+    }
+    ::close(out);
+    EXPECT_EQ(contents(file("log")), "kept\nadded\n");
+}
+
+// ---- Several outputs, all or none ----
+
+TEST_F(FileStream, OutputsWrittenTogetherAreAllReplacedOrNone)
+{
+    const auto pipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    enum class Kind { New, Existing, HardLinked, ReadOnly, FullDevice, Missing };
+    struct Case
+    {
+        const char *name;
+        std::vector<Kind> outputs;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"two new files", {Kind::New, Kind::New}, true},
+        {"two existing files", {Kind::Existing, Kind::Existing}, true},
+        {"a file written in place beside a replaced one", {Kind::HardLinked, Kind::Existing}, true},
+        {"a read-only file is refused before anything changes",
+         {Kind::Existing, Kind::New, Kind::ReadOnly},
+         false},
+        {"a missing folder is refused before anything changes",
+         {Kind::Existing, Kind::Missing},
+         false},
+        {"a full device puts the replaced file back", {Kind::Existing, Kind::FullDevice}, false},
+        {"a full device removes the new file", {Kind::New, Kind::FullDevice}, false},
+        {"a full device writes the old bytes back in place",
+         {Kind::HardLinked, Kind::Existing, Kind::FullDevice},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<std::string> names, news;
+        std::vector<std::optional<std::string>> olds;
+        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+            const std::string name = file("out" + std::to_string(i));
+            std::optional<std::string> old;
+            switch (c.outputs[i]) {
+            case Kind::New:
+                break;
+            case Kind::Existing:
+                old = "old " + std::to_string(i);
+                break;
+            case Kind::HardLinked:
+                old = "linked " + std::to_string(i);
+                break;
+            case Kind::ReadOnly:
+                old = "read-only";
+                break;
+            case Kind::FullDevice:
+                names.push_back("/dev/full");
+                olds.push_back(std::nullopt);
+                news.push_back(std::string(1000, 'x'));
+                continue;
+            case Kind::Missing:
+                names.push_back(file("no-such-folder/out"));
+                olds.push_back(std::nullopt);
+                news.push_back("new");
+                continue;
+            }
+            if (old)
+                put(name, *old);
+            if (c.outputs[i] == Kind::HardLinked)
+                fs::create_hard_link(name, name + ".link");
+            if (c.outputs[i] == Kind::ReadOnly)
+                fs::permissions(name, fs::perms::owner_read);
+            names.push_back(name);
+            olds.push_back(old);
+            news.push_back("new " + std::to_string(i) + std::string(i * 100, '+'));
+        }
+        if (runningAsRoot() && std::count(c.outputs.begin(), c.outputs.end(), Kind::ReadOnly))
+            continue; // root writes read-only files; the writer's own tests cover this as nobody
+        std::vector<OutputFile> outputs;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            outputs.push_back({names[i], news[i].data(), news[i].size()});
+        bool succeeded = true;
+        try {
+            writeFilesTogether(outputs);
+        } catch (const Error &error) {
+            succeeded = false;
+            EXPECT_FALSE(error.file().empty());
+        }
+        EXPECT_EQ(succeeded, c.succeeds);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i].rfind(dir.string(), 0) != 0 || c.outputs[i] == Kind::Missing)
+                continue;
+            if (c.succeeds) {
+                EXPECT_EQ(contents(names[i]), news[i]) << names[i];
+            } else if (olds[i]) {
+                EXPECT_EQ(contents(names[i]), *olds[i]) << names[i];
+            } else {
+                EXPECT_FALSE(fs::exists(names[i])) << names[i];
+            }
+            if (c.outputs[i] == Kind::HardLinked) {
+                EXPECT_EQ(contents(names[i] + ".link"), contents(names[i]));
+            }
+        }
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+    std::signal(SIGPIPE, pipeHandler);
+}
+#endif
 
 #ifdef _WIN32
 // ---- Windows ----
