@@ -2,6 +2,7 @@
 
 #include "platform/filestream.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace keymap {
@@ -114,6 +115,47 @@ KeyFile parseToolbarFile(const std::uint8_t *data, std::size_t size, const std::
 KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::string &name)
 {
     return parseKey(data, size, size, name);
+}
+
+namespace {
+
+// 38400 as "38,400".
+std::string groupedDigits(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+} // namespace
+
+KeyMapCells readKeyMapFile(const std::string &path)
+{
+    platform::FileReader reader(path);
+    // One byte more than a map, to tell a map from anything longer without reading all of it.
+    std::vector<std::uint8_t> data(std::size_t(MapCells) + 1);
+    std::uint64_t size = 0;
+    bool longer = false;
+    if (reader.regular()) {
+        size = reader.size();
+        if (size == std::uint64_t(MapCells))
+            data.resize(reader.read(data.data(), data.size()));
+    } else {
+        data.resize(reader.read(data.data(), data.size()));
+        size = data.size();
+        longer = size > std::uint64_t(MapCells);
+    }
+    if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
+        const std::string count = longer ? "more than " + groupedDigits(MapCells) + " bytes"
+                                         : groupedDigits(size) + (size == 1 ? " byte" : " bytes");
+        throw FileFormatError(path + " is not a key map (" + count + "; a key map has "
+                                  + groupedDigits(MapCells) + ")",
+                              path);
+    }
+    KeyMapCells cells {};
+    std::copy(data.begin(), data.end(), cells.begin());
+    return cells;
 }
 
 KeyFile readToolbarFile(const std::string &path)

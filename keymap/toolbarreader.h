@@ -59,6 +59,11 @@ KeyFile parseToolbarFile(const std::uint8_t *data, std::size_t size, const std::
 // field H) and parses it. Throws FileFormatError for anything else.
 KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::string &name);
 
+// Reads a file that must be a key map: exactly 38,400 bytes. Anything else, a toolbar file
+// included, is refused with FileFormatError "NAME is not a key map (N bytes; a key map has
+// 38,400)", before a byte of it is used. Also FileOpenError and ReadError.
+KeyMapCells readKeyMapFile(const std::string &path);
+
 // Reads and parses a toolbar file; also FileOpenError and ReadError.
 KeyFile readToolbarFile(const std::string &path);
 // Reads and parses a map or toolbar file; also FileOpenError and ReadError.

@@ -12,7 +12,7 @@ namespace platform {
 void FileReader::readExact(void *buffer, std::size_t count)
 {
     if (read(buffer, count) != count)
-        throw ReadError();
+        throw ReadError(m_path, "the file ends early");
 }
 
 std::optional<std::vector<std::uint8_t>> readToEnd(FileReader &reader, std::uint64_t maxBytes)

@@ -98,8 +98,9 @@ TEST_F(Paint, ZonesOfAMapPaintItBackByteForByteInTextAndJson)
 
 TEST_F(Paint, PaintsFilesInOrderOverTheBaseAsRenderDoes)
 {
-    // The base is read as Load Map reads it: a 10-byte file sets the first ten cells only.
-    writeFile(file("base.map"), "\x85\x01\x02\x03\x04\x05\x06\x07\x08\x09");
+    std::string baseMap(38400, '\0');
+    baseMap.replace(0, 10, "\x85\x01\x02\x03\x04\x05\x06\x07\x08\x09");
+    writeFile(file("base.map"), baseMap);
     writeFile(file("first.zones"),
               "# keys\n"
               "0 0 320 120 KBD_space\n"
@@ -167,7 +168,7 @@ TEST_F(Paint, ABadLineFailsTheWholeCommandAndWritesNothing)
     }
     const Result missing = run({"paint", "good.zones", "none.zones", "-o", "out.map"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "tvk: Cannot open file none.zones\n");
+    EXPECT_EQ(missing.err, "tvk: none.zones: cannot open: No such file or directory\n");
     EXPECT_EQ(readFile(file("out.map")), "old");
 }
 
@@ -256,7 +257,8 @@ TEST_F(Paint, AtPrintsTheEditorsHoverReadout)
          "tvk: m.map: 0:-99999999999999999999 lies outside the key map's 320 x 120 cells\n"},
         {"t.tvk", "2", "19", 0, "2:19 KBD_5            5 Locked\n", ""},
         {"t.tvk", "2", "20", 1, "", "tvk: t.tvk: 2:20 lies outside the toolbar's 320 x 20 cells\n"},
-        {"missing.map", "0", "0", 1, "", "tvk: Cannot open file missing.map\n"},
+        {"missing.map", "0", "0", 1, "",
+         "tvk: missing.map: cannot open: No such file or directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.x + " " + c.y);
@@ -337,7 +339,11 @@ TEST_F(Paint, APngAndTheBmpOfItsPixelsGiveTheSameToolbarFile)
             const Result fromPng
                 = run({"build", "picture-png.bmp", "-m", "keys.map", "-o", "png.tvk"});
             EXPECT_EQ(fromPng.status, 0);
-            EXPECT_EQ(fromPng.err, fromBmp.err); // the same warnings about the size
+            // The same warnings about the size, each naming its file.
+            std::string warnings = fromBmp.err;
+            for (std::size_t at; (at = warnings.find("picture.bmp")) != std::string::npos;)
+                warnings.replace(at, 11, "picture-png.bmp");
+            EXPECT_EQ(fromPng.err, warnings);
             EXPECT_EQ(readFile(file("png.tvk")), readFile(file("bmp.tvk")));
             ASSERT_EQ(run({"preview", "picture-png.bmp", "-m", "keys.map", "-o", "png.png"}).status,
                       0);
@@ -391,14 +397,16 @@ TEST_F(Paint, DamagedPngsFailAsDamagedBmpsDo)
         std::vector<std::uint8_t> bytes;
         const char *message;
     } cases[] = {
-        {"cut short", {good.begin(), good.begin() + 60}, "tvk: Stream read error\n"},
+        {"cut short",
+         {good.begin(), good.begin() + 60},
+         "tvk: bad.png: cannot read: the file ends early\n"},
         {"a checksum wrong",
          [&] {
              auto bytes = good;
              bytes[30] ^= 1;
              return bytes;
          }(),
-         "tvk: Bitmap image is not valid\n"},
+         "tvk: bad.png: Bitmap image is not valid\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +434,8 @@ TEST_F(Paint, ConvertWritesTheBmpTheEditorOpensWithTheSamePixels)
         writeFile(file("in.png"), std::string(bytes.begin(), bytes.end()));
         const Result result = run({"convert", "in.png", "-o", "out.bmp"});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "tvk: Bitmap Width <> 320!\ntvk: Bitmap Height > 120!\n");
+        EXPECT_EQ(result.err,
+                  "tvk: in.png: Bitmap Width <> 320!\ntvk: in.png: Bitmap Height > 120!\n");
         platform::TBitmap converted;
         converted.LoadFromFile(file("out.bmp"));
         EXPECT_EQ(converted.BitsPerPixel(), 24);
@@ -441,7 +450,7 @@ TEST_F(Paint, ConvertWritesTheBmpTheEditorOpensWithTheSamePixels)
     const std::string pal8 = TOVRIK_DATA_DIR "/bmpsuite/g/pal8.bmp";
     const Result result = run({"convert", pal8, "-o", "pal8.bmp"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "tvk: Bitmap Width <> 320!\n");
+    EXPECT_EQ(result.err, "tvk: " + pal8 + ": Bitmap Width <> 320!\n");
     platform::TBitmap original, converted;
     original.LoadFromFile(pal8);
     converted.LoadFromFile(file("pal8.bmp"));
@@ -483,7 +492,7 @@ TEST_F(Paint, PicturesAndZonesComeFromStandardInputAndMapsGoToStandardOutput)
     }
     const Result damaged = run({"build", "-", "-o", "out.tvk"}, pngBytes.substr(0, 100));
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_EQ(damaged.err, "tvk: Stream read error\n");
+    EXPECT_EQ(damaged.err, "tvk: standard input: cannot read: the file ends early\n");
 
     const Result painted = run({"paint", "-", "-o", "-"}, "0 0 1 1 KBD_esc locked\n");
     EXPECT_EQ(painted.status, 0);

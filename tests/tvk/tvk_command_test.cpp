@@ -111,7 +111,6 @@ TEST_F(Tvk, BuildWritesWhatTheEditorWrites)
     paint(painted, 0, 0, 320, 120, 0x31);
     paint(painted, 5, 1, 30, 10, 0xF0);
     writeFile(file("full.map"), mapBytes(painted));
-    writeFile(file("short.map"), "\x85\x01\x02\x03\x04\x05\x06\x07\x08\x09");
 
     const struct
     {
@@ -119,8 +118,9 @@ TEST_F(Tvk, BuildWritesWhatTheEditorWrites)
         const char *map; // "" for none
         bool widthWarning, heightWarning;
     } cases[] = {
-        {320, 3, 24, "full.map", false, false},  {320, 1, 24, "", false, false},
-        {300, 2, 8, "short.map", true, false}, // columns 300 to 319 become white
+        {320, 3, 24, "full.map", false, false},
+        {320, 1, 24, "", false, false},
+        {300, 2, 8, "", true, false}, // columns 300 to 319 become white
         {400, 4, 24, "full.map", true, false}, // columns from 320 on are left out
         {320, 125, 24, "full.map", false, true}, // written as its first 120 rows
     };
@@ -135,9 +135,11 @@ TEST_F(Tvk, BuildWritesWhatTheEditorWrites)
         }
         const Result result = run(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err.find("tvk: Bitmap Width <> 320!\n") != std::string::npos,
+        EXPECT_EQ(result.err.find("tvk: " + picturePath + ": Bitmap Width <> 320!\n")
+                      != std::string::npos,
                   c.widthWarning);
-        EXPECT_EQ(result.err.find("tvk: Bitmap Height > 120!\n") != std::string::npos,
+        EXPECT_EQ(result.err.find("tvk: " + picturePath + ": Bitmap Height > 120!\n")
+                      != std::string::npos,
                   c.heightWarning);
 
         platform::TBitmap picture;
@@ -215,6 +217,8 @@ TEST_F(Tvk, AFailingCommandLeavesTheOutputAsItWas)
     writeFile(file("t.tvk"), std::string("\x01\0\0\0", 4) + std::string(960, '\0'));
     const std::string missing = file("missing");
     const std::string noFolder = file("no/such/folder/x");
+    const std::string cannotOpen = missing + ": cannot open: No such file or directory";
+    const std::string cannotCreate = noFolder + ": cannot create: No such file or directory";
 
     const struct
     {
@@ -222,19 +226,17 @@ TEST_F(Tvk, AFailingCommandLeavesTheOutputAsItWas)
         std::string message;
         std::string untouched; // a file that must keep "old", or that must not appear
     } cases[] = {
-        {{"build", missing, "-o", file("out.tvk")}, "Cannot open file " + missing, "out.tvk"},
+        {{"build", missing, "-o", file("out.tvk")}, cannotOpen, "out.tvk"},
         {{"build", file("broken.bmp"), "-o", file("out.tvk")},
-         "Bitmap image is not valid",
+         file("broken.bmp") + ": Bitmap image is not valid",
          "out.tvk"},
-        {{"build", picture, "-m", missing, "-o", file("out.tvk")},
-         "Cannot open file " + missing,
-         "out.tvk"},
-        {{"build", picture, "-o", noFolder}, "Cannot create file " + noFolder, ""},
-        {{"preview", missing, "-o", file("out.tvk")}, "Cannot open file " + missing, "out.tvk"},
-        {{"preview", file("t.tvk"), "-o", noFolder}, "Cannot create file " + noFolder, ""},
+        {{"build", picture, "-m", missing, "-o", file("out.tvk")}, cannotOpen, "out.tvk"},
+        {{"build", picture, "-o", noFolder}, cannotCreate, ""},
+        {{"preview", missing, "-o", file("out.tvk")}, cannotOpen, "out.tvk"},
+        {{"preview", file("t.tvk"), "-o", noFolder}, cannotCreate, ""},
         // The picture could be written, the map not: neither is.
         {{"extract", file("t.tvk"), "-p", file("new.bmp"), "-m", noFolder},
-         "Cannot create file " + noFolder,
+         cannotCreate,
          "new.bmp"},
     };
     for (const auto &c : cases) {
@@ -328,7 +330,8 @@ TEST_F(Tvk, CheckReportsLikelyMistakesWithTheirPositions)
     result = run({"check", file("w.map"), file("missing.map")});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("stray single cell"), std::string::npos);
-    EXPECT_EQ(result.err, "tvk: Cannot open file " + file("missing.map") + "\n");
+    EXPECT_EQ(result.err,
+              "tvk: " + file("missing.map") + ": cannot open: No such file or directory\n");
     EXPECT_EQ(run({"check", file("w.map")}).status, 0);
 }
 

@@ -190,7 +190,7 @@ TEST_F(TvkFiles, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary)
     const Result r = run({file("pic.bmp"), file("out.tvk")}, {},
                          "ulimit -f 20; exec \"$TVK\" build \"$1\" -o \"$2\"");
     EXPECT_EQ(r.status, 1) << "ended by a signal instead of failing";
-    EXPECT_EQ(r.err, "tvk: Stream write error\n");
+    EXPECT_EQ(r.err, "tvk: " + file("out.tvk") + ": cannot write: File too large\n");
     EXPECT_EQ(snapshot(dir), before);
 }
 

@@ -44,7 +44,7 @@ TEST(TvkNames, NonAsciiNamesOnTheCommandLineNameTheFiles)
     const std::string missing = folder + "fehlt \xC3\x9F.tvk";
     const testsupport::ProgramResult failed = testsupport::runProgram(tvk, {"info", missing}, dir);
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "tvk: Cannot open file " + missing + "\n");
+    EXPECT_EQ(failed.err, "tvk: " + missing + ": cannot open: No such file or directory\n");
     fs::remove_all(dir);
 }
 

@@ -38,10 +38,10 @@ PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::o
     PictureAndMap input;
     input.picture = std::move(picture);
     // The editor warns when the picture is loaded, and saves it all the same.
-    warnAboutSize(input.picture, err);
+    warnAboutSize(input.picture, path, err);
 
     if (line.has("-m"))
-        keymap::loadMapFile(input.map, line.value("-m"));
+        input.map = keymap::readKeyMapFile(line.value("-m"));
 
     input.rows = keymap::toolbarRows(input.picture.Height());
     if (input.rows == 0)

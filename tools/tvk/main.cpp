@@ -2,6 +2,7 @@
 // picture and a map exactly as the editor saves them, turns toolbar files back into editable
 // files, and describes, checks, compares and draws the key zones of map and toolbar files.
 #include "commands.h"
+#include "messages.h"
 
 #include "platform/errors.h"
 #include "platform/process.h"
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
         std::cerr << "tvk: out of memory\n";
         return 1;
     } catch (const std::exception &error) {
-        std::cerr << "tvk: " << error.what() << '\n';
+        std::cerr << "tvk: " << tvk::failureMessage(error) << '\n';
         return 1;
     }
     std::cout.flush();

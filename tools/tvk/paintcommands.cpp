@@ -64,7 +64,7 @@ int runPaint(const CommandLine &line, std::ostream &, std::ostream &err)
     }
     keymap::KeyMapCells map {};
     if (line.has("-m"))
-        keymap::loadMapFile(map, line.value("-m"));
+        map = keymap::readKeyMapFile(line.value("-m"));
     for (const auto &file : files) {
         for (const auto &warning : file.warnings)
             err << "tvk: " << warning << '\n';
@@ -105,7 +105,7 @@ int runConvert(const CommandLine &line, std::ostream &, std::ostream &err)
         throw UsageError("missing -o OUT.bmp");
     const std::string &path = line.arguments[0];
     const platform::TBitmap picture = readPicture(path, err);
-    warnAboutSize(picture, err); // as build gives them
+    warnAboutSize(picture, path, err); // as build gives them
 
     // The BMP writer keeps an indexed picture indexed and writes every other one with 24 bits
     // a pixel; an indexed one is turned into colours first.

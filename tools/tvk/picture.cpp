@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "cli.h"
+#include "messages.h"
 #include "pngsignature.h"
 #if TOVRIK_TVK_PNG
 #include "pngreader.h"
@@ -44,7 +45,7 @@ constexpr std::uint64_t MaxStreamedPictureBytes = (std::uint64_t(1) << 30) + (1 
 platform::TBitmap fromPng(PngPicture png, const std::string &path, std::ostream &err)
 {
     if (png.transparent)
-        err << "tvk: " << path
+        err << "tvk: " << inputName(path)
             << ": the picture has pixels that are not opaque; the toolbar has no "
                "transparency, so they keep their colours\n";
     return std::move(png.bitmap);
@@ -74,6 +75,25 @@ platform::TBitmap pngFromMemory(const std::vector<std::uint8_t> &bytes, const st
 }
 #endif
 
+// Runs `read`, so that the failures of the picture readers, which know no file names, name the
+// picture's file.
+template<typename Read> platform::TBitmap namingFile(const std::string &path, Read read)
+{
+    try {
+        return read();
+    } catch (const platform::InvalidGraphic &error) {
+        if (!error.file().empty())
+            throw;
+        throw platform::InvalidGraphic(path);
+    } catch (const platform::ReadError &error) {
+        if (!error.file().empty())
+            throw;
+        // Without a reason of the system's, the data ended before the picture did.
+        throw platform::ReadError(path,
+                                  error.reason().empty() ? "the file ends early" : error.reason());
+    }
+}
+
 } // namespace
 
 bool isPictureFile(const std::string &path)
@@ -86,23 +106,36 @@ bool isPicture(const std::vector<std::uint8_t> &bytes)
     return kindOf(bytes.data(), bytes.size()) != PictureKind::Other;
 }
 
-std::vector<std::uint8_t> readStream(platform::FileReader &reader)
+std::vector<std::uint8_t> readStreamStart(platform::FileReader &reader)
 {
-    std::optional<std::vector<std::uint8_t>> bytes
-        = platform::readToEnd(reader, MaxStreamedPictureBytes);
-    if (!bytes)
-        throw platform::InvalidGraphic();
-    return std::move(*bytes);
+    std::vector<std::uint8_t> start(PngSignatureSize);
+    start.resize(reader.read(start.data(), start.size()));
+    return start;
+}
+
+std::vector<std::uint8_t> readStreamRest(platform::FileReader &reader,
+                                         std::vector<std::uint8_t> start)
+{
+    std::optional<std::vector<std::uint8_t>> rest
+        = platform::readToEnd(reader, MaxStreamedPictureBytes - start.size());
+    if (!rest)
+        throw platform::InvalidGraphic(reader.path());
+    if (start.empty())
+        return std::move(*rest);
+    start.insert(start.end(), rest->begin(), rest->end());
+    return start;
 }
 
 platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::string &path,
                                 std::ostream &err)
 {
-    if (hasPngSignature(bytes.data(), bytes.size()))
-        return pngFromMemory(bytes, path, err);
-    platform::TBitmap picture;
-    picture.LoadFromMemory(std::move(bytes)); // the rows stay in the block they were read into
-    return picture;
+    return namingFile(path, [&] {
+        if (hasPngSignature(bytes.data(), bytes.size()))
+            return pngFromMemory(bytes, path, err);
+        platform::TBitmap picture;
+        picture.LoadFromMemory(std::move(bytes)); // the rows stay in the block they were read into
+        return picture;
+    });
 }
 
 platform::TBitmap readPicture(const std::string &path, std::ostream &err)
@@ -111,23 +144,28 @@ platform::TBitmap readPicture(const std::string &path, std::ostream &err)
     if (reader.regular()) {
         // Told apart by the first bytes, then read by the picture's own reader, which for a BMP
         // reads only what the picture needs.
-        std::uint8_t start[PngSignatureSize] = {};
-        if (kindOf(start, reader.read(start, sizeof start)) == PictureKind::Png)
-            return pngFromFile(path, err);
-        platform::TBitmap picture;
-        picture.LoadFromFile(path);
-        return picture;
+        return namingFile(path, [&] {
+            std::uint8_t start[PngSignatureSize] = {};
+            if (kindOf(start, reader.read(start, sizeof start)) == PictureKind::Png)
+                return pngFromFile(path, err);
+            platform::TBitmap picture;
+            picture.LoadFromFile(path);
+            return picture;
+        });
     }
-    // A pipe or standard input is read once: all of it, then told apart.
-    return decodePicture(readStream(reader), path, err);
+    // A pipe or a device is read once, and only when its first bytes are a picture's.
+    std::vector<std::uint8_t> start = readStreamStart(reader);
+    if (!isPicture(start))
+        throw platform::InvalidGraphic(path);
+    return decodePicture(readStreamRest(reader, std::move(start)), path, err);
 }
 
-void warnAboutSize(const platform::TBitmap &picture, std::ostream &err)
+void warnAboutSize(const platform::TBitmap &picture, const std::string &path, std::ostream &err)
 {
     if (picture.Width() != keymap::MapWidth)
-        err << "tvk: Bitmap Width <> 320!\n";
+        err << "tvk: " << inputName(path) << ": Bitmap Width <> 320!\n";
     if (picture.Height() > keymap::MapHeight)
-        err << "tvk: Bitmap Height > 120!\n";
+        err << "tvk: " << inputName(path) << ": Bitmap Height > 120!\n";
 }
 
 } // namespace tvk

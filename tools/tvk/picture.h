@@ -20,10 +20,16 @@ bool isPictureFile(const std::string &path);
 // Whether the bytes start like a BMP or a PNG.
 bool isPicture(const std::vector<std::uint8_t> &bytes);
 
-// All that a pipe or standard input brings, which can be read only once, up to what the largest
-// picture takes: a command that reads a picture or another kind of file from one tells them
-// apart from these bytes. Throws InvalidGraphic when there is more, ReadError.
-std::vector<std::uint8_t> readStream(platform::FileReader &reader);
+// The first bytes of a pipe or standard input, enough to tell a picture or a toolbar file by
+// them (fewer only when the input is shorter).
+std::vector<std::uint8_t> readStreamStart(platform::FileReader &reader);
+
+// The rest of a pipe or standard input after `start`, up to what the largest picture takes: a
+// command that reads a picture or another kind of file from one tells them apart from the
+// first bytes before it reads the rest. Throws InvalidGraphic (naming the file) when there is
+// more, ReadError.
+std::vector<std::uint8_t> readStreamRest(platform::FileReader &reader,
+                                         std::vector<std::uint8_t> start);
 
 // The picture that `bytes`, the whole content of `path`, hold, read as readPicture reads it. The
 // bytes are taken over: a BMP's rows may stay where they lie.
@@ -33,12 +39,13 @@ platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::st
 // Reads a BMP or PNG picture ("-": standard input). A tvk built without the PNG reader refuses
 // a PNG with a CommandError that says so. A PNG with pixels that are not opaque is read
 // all the same, with a note on `err` that the toolbar has no transparency. Throws FileOpenError,
-// InvalidGraphic or ReadError; anything that is not a PNG goes to the BMP reader and gets its
-// failures.
+// InvalidGraphic or ReadError, each naming the file; anything that is not a PNG goes to the BMP
+// reader and gets its failures. From a pipe, input that does not start as a picture does is
+// refused after its first bytes.
 platform::TBitmap readPicture(const std::string &path, std::ostream &err);
 
 // The editor's warnings when it loads a picture that is not 320 wide or is taller than 120 rows,
-// on `err`; they do not fail a command.
-void warnAboutSize(const platform::TBitmap &picture, std::ostream &err);
+// on `err`, naming the picture's file; they do not fail a command.
+void warnAboutSize(const platform::TBitmap &picture, const std::string &path, std::ostream &err);
 
 } // namespace tvk

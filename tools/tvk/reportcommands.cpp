@@ -1,5 +1,6 @@
 // info, zones, check and diff: the commands that describe map and toolbar files.
 #include "commands.h"
+#include "messages.h"
 
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
@@ -231,7 +232,7 @@ int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
             file = keymap::readKeyFile(path);
         } catch (const platform::Error &error) {
             // One unreadable file does not hide the findings of the others.
-            err << "tvk: " << error.what() << '\n';
+            err << "tvk: " << failureMessage(error) << '\n';
             failed = true;
             continue;
         }
