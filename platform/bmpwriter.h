@@ -15,7 +15,14 @@ class TBitmap;
 // 24 bits per pixel. Throws InvalidGraphic for a bitmap with no pixels.
 std::vector<std::uint8_t> encodeBmp(const TBitmap &bitmap);
 
-// encodeBmp into a file, through a FileWriter (the old file stays intact on a failed write).
-void writeBmpFile(const std::string &path, const TBitmap &bitmap);
+// How an indexed bitmap's pixels are written: kept as indices with the colour table, or as
+// 24-bit colours. Every other bitmap is written with 24 bits a pixel either way.
+enum class BmpPixels { AsStored, TrueColor };
+
+// The file encodeBmp makes (with TrueColor, an indexed bitmap's colours at 24 bits a pixel),
+// written row by row through a FileWriter: beside the bitmap it takes one row of memory, and
+// the old file stays intact on a failed write.
+void writeBmpFile(const std::string &path, const TBitmap &bitmap,
+                  BmpPixels pixels = BmpPixels::AsStored);
 
 } // namespace platform

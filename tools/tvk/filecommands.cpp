@@ -10,7 +10,6 @@
 #include "platform/bitmap.h"
 #include "platform/filestream.h"
 
-#include <memory>
 #include <utility>
 
 namespace tvk {
@@ -84,22 +83,13 @@ int runExtract(const CommandLine &line, std::ostream &, std::ostream &)
         pictureBytes = picture.SaveToMemory();
     }
 
-    // Both files are created before either is put in place, so that a name that cannot be
-    // written leaves neither behind.
-    std::unique_ptr<platform::FileWriter> pictureFile;
-    std::unique_ptr<platform::FileWriter> mapFile;
+    // Both files are replaced, or neither.
+    std::vector<platform::OutputFile> outputs;
     if (wantPicture)
-        pictureFile = std::make_unique<platform::FileWriter>(line.value("-p"));
+        outputs.push_back({line.value("-p"), pictureBytes.data(), pictureBytes.size()});
     if (wantMap)
-        mapFile = std::make_unique<platform::FileWriter>(line.value("-m"));
-    if (pictureFile)
-        pictureFile->write(pictureBytes.data(), pictureBytes.size());
-    if (mapFile)
-        mapFile->write(toolbar.cells.data(), toolbar.cells.size());
-    if (pictureFile)
-        pictureFile->commit();
-    if (mapFile)
-        mapFile->commit();
+        outputs.push_back({line.value("-m"), toolbar.cells.data(), toolbar.cells.size()});
+    platform::writeFilesTogether(outputs);
     return 0;
 }
 

@@ -107,18 +107,9 @@ int runConvert(const CommandLine &line, std::ostream &, std::ostream &err)
     const platform::TBitmap picture = readPicture(path, err);
     warnAboutSize(picture, path, err); // as build gives them
 
-    // The BMP writer keeps an indexed picture indexed and writes every other one with 24 bits
-    // a pixel; an indexed one is turned into colours first.
-    if (!picture.Indexed()) {
-        platform::writeBmpFile(line.value("-o"), picture);
-        return 0;
-    }
-    platform::TBitmap converted(picture.Width(), picture.Height(), 24);
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x)
-            converted.SetPixel(x, y, picture.Pixel(x, y));
-    }
-    platform::writeBmpFile(line.value("-o"), converted);
+    // Written row by row, an indexed picture's pixels as their colours: beside the picture,
+    // the command holds one row of the file.
+    platform::writeBmpFile(line.value("-o"), picture, platform::BmpPixels::TrueColor);
     return 0;
 }
 
