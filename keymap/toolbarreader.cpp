@@ -149,7 +149,9 @@ KeyMapCells readKeyMapFile(const std::string &path)
     if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
         const std::string count = longer ? "more than " + groupedDigits(MapCells) + " bytes"
                                          : groupedDigits(size) + (size == 1 ? " byte" : " bytes");
-        throw FileFormatError(path + " is not a key map (" + count + "; a key map has "
+        const std::string name
+            = path == platform::StandardStreamName ? std::string("standard input") : path;
+        throw FileFormatError(name + " is not a key map (" + count + "; a key map has "
                                   + groupedDigits(MapCells) + ")",
                               path);
     }

@@ -81,6 +81,18 @@ protected:
 #endif
     }
 
+    // Runs a /bin/sh command line in the test folder, with "$TVK" the program.
+    Result inFolder(const std::string &command) const
+    {
+        return run({dir.string()}, {}, "cd \"$1\" && " + command);
+    }
+    // Runs tvk in the test folder, so that names relative to it reach tvk as they are.
+    Result tvkInFolder(std::vector<std::string> args, const std::string &input = {}) const
+    {
+        args.insert(args.begin(), dir.string());
+        return run(args, input, "cd \"$1\" && shift && exec \"$TVK\" \"$@\"");
+    }
+
     fs::path dir;
 };
 
@@ -179,6 +191,164 @@ TEST_F(TvkFiles, StandardStreamsCarryTheSameBytesAsFiles)
     EXPECT_EQ(run({"diff", "-", "-"}, toolbar).status, 2);
     EXPECT_EQ(run({"extract", file("tb.tvk"), "-p", "-", "-m", "-"}).status, 2);
 }
+
+#ifndef _WIN32
+// The standard streams are files like the named ones: a name that is the stream, or a stream
+// that is a named file, is refused as two names of one file are, before anything is read or
+// written; a name that only stands for a stream is written through it.
+TEST_F(TvkFiles, StandardStreamsTakePartInTheSameFileCheck)
+{
+    writeFile(file("z.zones"), "0 0 1 1 KBD_esc\n");
+    writeFile(file("app.map"), readFile(file("keys.map")));
+    const struct
+    {
+        const char *name;
+        std::string shell; // run by /bin/sh in the test folder
+        int status;
+        const char *says; // on standard error
+        std::map<std::string, std::string> after; // files that must then hold these bytes
+    } cases[] = {
+        {"the map written over the picture through a redirection",
+         "\"$TVK\" extract tb.tvk -p - -m /dev/stdout > both.out",
+         2,
+         "-m /dev/stdout and -p - name the same stream",
+         {{"both.out", ""}}},
+        {"standard input read twice",
+         "cat pic.bmp | \"$TVK\" build - -m /dev/stdin -o y.tvk",
+         2,
+         "- and -m /dev/stdin name the same stream",
+         {}},
+        {"the output appended to the map that is read",
+         "\"$TVK\" paint z.zones -m app.map -o - >> app.map",
+         2,
+         "-m app.map and -o - name the same file",
+         {{"app.map", readFile(file("keys.map"))}}},
+        {"the picture read from the file standard output goes to",
+         "\"$TVK\" build pic.bmp -o - >> pic.bmp",
+         2,
+         "pic.bmp and -o - name the same file",
+         {{"pic.bmp", readFile(file("pic.bmp"))}}},
+        {"/dev/stdout into a redirection writes the stream",
+         "\"$TVK\" build pic.bmp -m keys.map -o /dev/stdout > out.tvk",
+         0,
+         "",
+         {{"out.tvk", readFile(file("tb.tvk"))}}},
+        {"/dev/stdout appended to keeps what was there",
+         "printf 'before' > log; \"$TVK\" paint z.zones -o /dev/stdout >> log",
+         0,
+         "",
+         {}},
+        {"a named file and a pipe are never the same",
+         "cat tb.tvk | \"$TVK\" extract - -p x.bmp -m - | cat > x.map",
+         0,
+         "",
+         {{"x.map", readFile(file("keys.map"))}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = inFolder(c.shell);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_FALSE(fs::exists(file("y.tvk")));
+        }
+        for (const auto &[name, bytes] : c.after)
+            EXPECT_TRUE(readFile(file(name)) == bytes) << name;
+    }
+    const std::string log = readFile(file("log"));
+    EXPECT_EQ(log.substr(0, 6), "before");
+    EXPECT_EQ(log.size(), 6u + 38400u);
+}
+
+// A map is a map: what is not 38,400 bytes is refused wherever a map is read, before a byte of
+// it is used, and nothing is written.
+TEST_F(TvkFiles, AKeyMapMustBeOne)
+{
+    writeFile(file("empty.map"), "");
+    writeFile(file("short.map"), "\x85\x01\x02");
+    writeFile(file("long.map"), readFile(file("keys.map")) + "x");
+    writeFile(file("z.zones"), "0 0 1 1 KBD_esc\n");
+    fs::create_directory(dir / "folder.map");
+    const struct
+    {
+        std::string map;
+        std::string input; // standard input, for "-"
+        std::string says;
+    } maps[] = {
+        {"tb.tvk", "", "tb.tvk is not a key map (11,524 bytes; a key map has 38,400)"},
+        {"empty.map", "", "empty.map is not a key map (0 bytes; a key map has 38,400)"},
+        {"short.map", "", "short.map is not a key map (3 bytes; a key map has 38,400)"},
+        {"long.map", "", "long.map is not a key map (38,401 bytes; a key map has 38,400)"},
+        {"-", readFile(file("keys.map")) + "xy",
+         "standard input is not a key map (more than 38,400 bytes; a key map has 38,400)"},
+        {"folder.map", "", "folder.map: cannot open: Is a directory"},
+    };
+    for (const auto &m : maps) {
+        for (const std::vector<std::string> &command : std::vector<std::vector<std::string>> {
+                 {"build", "pic.bmp", "-o", "out"},
+                 {"preview", "pic.bmp", "-o", "out"},
+                 {"paint", "z.zones", "-o", "out"},
+             }) {
+            SCOPED_TRACE(command[0] + " -m " + m.map);
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {"-m", m.map});
+            const Result r = tvkInFolder(args, m.input);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "tvk: " + m.says + "\n");
+            EXPECT_FALSE(fs::exists(file("out")));
+        }
+    }
+}
+
+// Failures say which file and why, in the system's words, and show a name as text.
+TEST_F(TvkFiles, MessagesNameTheFileAndTheReason)
+{
+    fs::create_directory(dir / "folder");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"info", "missing.map"}, "missing.map: cannot open: No such file or directory"},
+        {{"info", "folder"}, "folder: cannot open: Is a directory"},
+        {{"info", ""}, "\"\": cannot open: No such file or directory"},
+        {{"info", "\x1b[31mred\x07"}, "\\e[31mred\\x07: cannot open: No such file or directory"},
+        {{"build", "pic.bmp", "-o", "folder"}, "folder: cannot create: Is a directory"},
+        {{"build", "pic.bmp", "-o", "none/out.tvk"},
+         "none/out.tvk: cannot create: No such file or directory"},
+        {{"build", "keys.map", "-o", "out.tvk"}, "keys.map: Bitmap image is not valid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        const Result r = tvkInFolder(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "tvk: " + c.says + "\n");
+    }
+}
+
+// A pipe is read as cat reads it: a writer that comes late is waited for, and what does not
+// start as a picture is refused at its first bytes, however much more would come.
+TEST_F(TvkFiles, PipesAreWaitedForAndToldApartByTheirFirstBytes)
+{
+    writeFile(file("old.map"), readFile(file("keys.map")));
+    const Result late
+        = inFolder("mkfifo late.fifo; { sleep 0.3; echo '0 0 2 1 KBD_esc' > late.fifo; } & "
+                   "\"$TVK\" paint late.fifo -o old.map; wait");
+    EXPECT_EQ(late.status, 0) << late.err;
+    const std::string painted = readFile(file("old.map"));
+    ASSERT_EQ(painted.size(), 38400u);
+    EXPECT_EQ(std::uint8_t(painted[0]), 49);
+    EXPECT_EQ(std::uint8_t(painted[1]), 49);
+
+    for (const char *command : {"build", "convert", "preview"}) {
+        SCOPED_TRACE(command);
+        const Result zero = run({command, "/dev/zero", "-o", file("out")});
+        EXPECT_EQ(zero.status, 1);
+        EXPECT_NE(zero.err.find("/dev/zero: "), std::string::npos) << zero.err;
+        EXPECT_FALSE(fs::exists(file("out")));
+    }
+}
+#endif
 
 TEST_F(TvkFiles, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporary)
 {

@@ -55,36 +55,37 @@ void checkFiles(const CommandLine &line, const std::set<std::string> &inputOptio
                 const std::set<std::string> &outputOptions)
 {
     // Each file with the words that name it on the command line ("-o out.tvk", "pic.bmp").
-    using Named = std::pair<std::string, std::string>;
-    std::vector<Named> inputs, outputs;
+    struct Named
+    {
+        std::string path;
+        std::string words;
+        platform::FileUse use;
+    };
+    std::vector<Named> files;
     for (const std::string &argument : line.arguments)
-        inputs.emplace_back(argument, argument);
+        files.push_back({argument, argument, platform::FileUse::Read});
     for (const auto &[option, value] : line.values) {
         if (inputOptions.count(option))
-            inputs.emplace_back(value, option + " " + value);
+            files.push_back({value, option + " " + value, platform::FileUse::Read});
         if (outputOptions.count(option))
-            outputs.emplace_back(value, option + " " + value);
+            files.push_back({value, option + " " + value, platform::FileUse::Write});
     }
-    const auto once = [](const std::vector<Named> &files, const char *what) {
-        int streams = 0;
-        for (const Named &file : files)
-            streams += file.first == platform::StandardStreamName;
-        if (streams > 1)
-            throw UsageError(std::string("only one ") + what + " can be -");
-    };
-    once(inputs, "input");
-    once(outputs, "output");
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        for (const Named &input : inputs)
-            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, input.first,
-                                   platform::FileUse::Read))
-                throw UsageError(outputs[i].second + " and " + input.second
-                                 + " name the same file");
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, outputs[j].first,
-                                   platform::FileUse::Write))
-                throw UsageError(outputs[i].second + " and " + outputs[j].second
-                                 + " name the same file");
+    // Reading one file twice is harmless, reading one stream twice is not; an output may meet
+    // no other name at all.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            const Named &a = files[i], &b = files[j];
+            const platform::FileRelation relation
+                = platform::relationOf(a.path, a.use, b.path, b.use);
+            const bool bothRead
+                = a.use == platform::FileUse::Read && b.use == platform::FileUse::Read;
+            if (relation == platform::FileRelation::SameStream
+                || (relation == platform::FileRelation::SameFile && !bothRead)) {
+                const char *what
+                    = relation == platform::FileRelation::SameStream ? "stream" : "file";
+                throw UsageError(a.words + " and " + b.words + " name the same " + what);
+            }
+        }
     }
 }
 

@@ -126,12 +126,15 @@ std::string excerpt(std::string_view text, std::size_t limit)
 std::string failureMessage(const std::exception &error)
 {
     const auto *platformError = dynamic_cast<const platform::Error *>(&error);
-    if (!platformError || platformError->file().empty())
+    if (!platformError)
         return escaped(error.what(), std::string::npos);
+    // These always name a file, if only an empty name.
     if (dynamic_cast<const platform::FileOpenError *>(&error))
         return withReason(*platformError, "cannot open");
     if (dynamic_cast<const platform::FileCreateError *>(&error))
         return withReason(*platformError, "cannot create");
+    if (platformError->file().empty())
+        return escaped(error.what(), std::string::npos);
     if (dynamic_cast<const platform::ReadError *>(&error))
         return withReason(*platformError, "cannot read");
     if (dynamic_cast<const platform::WriteError *>(&error))
