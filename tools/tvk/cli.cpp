@@ -2,43 +2,100 @@
 
 #include "platform/filestream.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <utility>
 
 namespace tvk {
 
 std::string CommandLine::value(const std::string &option) const
 {
-    const auto found = values.find(option);
-    return found == values.end() ? std::string() : found->second;
+    const std::vector<std::string> &given = values(option);
+    return given.empty() ? std::string() : given.front();
 }
 
-CommandLine parseCommandLine(const std::vector<std::string> &args,
-                             const std::set<std::string> &valueOptions,
-                             const std::set<std::string> &flagOptions)
+const std::vector<std::string> &CommandLine::values(const std::string &option) const
 {
+    static const std::vector<std::string> none;
+    const auto found = options.find(option);
+    return found == options.end() ? none : found->second;
+}
+
+namespace {
+
+constexpr const char *HelpOption = "--help";
+
+std::string withoutDashes(const std::string &name)
+{
+    return name.substr(std::min(name.find_first_not_of('-'), name.size()));
+}
+
+// CLI11's own words for the two mistakes it finds itself ("-o: 1 required TEXT missing", "json
+// was given a disallowed flag override") become tvk's; anything else keeps CLI11's text.
+std::string usageMessage(const CLI::ParseError &error, const std::map<std::string, int> &options)
+{
+    const std::string text = error.what();
+    for (const auto &[name, count] : options) {
+        if (count > 0 && text.rfind(name + ":", 0) == 0)
+            return "option " + name + " needs "
+                + (count == 1 ? std::string("a value") : std::to_string(count) + " values");
+        if (text.rfind(withoutDashes(name) + " was given a disallowed flag override", 0) == 0)
+            return "option " + name + " takes no value";
+    }
+    return text;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string> &args,
+                             const std::map<std::string, int> &options)
+{
+    CLI::App app;
+    app.set_help_flag(); // help is the command's own text, printed by main
+    app.allow_extras(); // unknown options are reported in tvk's words
+    std::vector<std::string> arguments;
+    app.add_option("arguments", arguments);
+
+    std::map<std::string, int> known = options;
+    known[HelpOption] = 0;
+    std::map<std::string, CLI::Option *> added;
+    for (const auto &[name, count] : known) {
+        const std::string names = name == HelpOption ? std::string("-h,--help") : name;
+        CLI::Option *option = count == 0 ? app.add_flag(names)->disable_flag_override()
+                                         : app.add_option(names)->expected(count);
+        // Every occurrence is kept, so that an option given twice can be told.
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        added[name] = option;
+    }
+
+    // CLI11 takes its words last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError &error) {
+        throw UsageError(usageMessage(error, known));
+    }
+
     CommandLine line;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &word = args[i];
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
-            line.arguments.push_back(word);
+    line.arguments = arguments;
+    for (const std::string &word : app.remaining()) {
+        if (word == "--") // the end of the options, which CLI11 hands back with the extras
             continue;
-        }
-        if (word == "--") {
-            optionsEnded = true;
+        const bool isLong = word.rfind("--", 0) == 0;
+        throw UsageError("unknown option " + (isLong ? word.substr(0, word.find('=')) : word));
+    }
+    for (const auto &[name, option] : added) {
+        const std::vector<std::string> &results = option->results();
+        if (results.empty())
             continue;
-        }
-        if (line.has(word))
-            throw UsageError("option " + word + " given twice");
-        if (valueOptions.count(word)) {
-            if (i + 1 >= args.size())
-                throw UsageError("option " + word + " needs a value");
-            line.values[word] = args[++i];
-        } else if (flagOptions.count(word) || word == "--help") {
-            line.flags.insert(word);
-        } else {
-            throw UsageError("unknown option " + word);
-        }
+        const std::size_t count = std::size_t(std::max(known[name], 1));
+        if (results.size() > count)
+            throw UsageError("option " + name + " given twice");
+        if (results.size() < count)
+            throw UsageError(
+                usageMessage(CLI::ArgumentMismatch::TypedAtLeast(name, int(count), ""), known));
+        line.options[name] = known[name] == 0 ? std::vector<std::string>() : results;
     }
     return line;
 }
@@ -55,36 +112,45 @@ void checkFiles(const CommandLine &line, const std::set<std::string> &inputOptio
                 const std::set<std::string> &outputOptions)
 {
     // Each file with the words that name it on the command line ("-o out.tvk", "pic.bmp").
-    using Named = std::pair<std::string, std::string>;
+    struct Named
+    {
+        std::string path;
+        std::string words;
+        platform::FileUse use;
+    };
     std::vector<Named> inputs, outputs;
     for (const std::string &argument : line.arguments)
-        inputs.emplace_back(argument, argument);
-    for (const auto &[option, value] : line.values) {
-        if (inputOptions.count(option))
-            inputs.emplace_back(value, option + " " + value);
-        if (outputOptions.count(option))
-            outputs.emplace_back(value, option + " " + value);
+        inputs.push_back({argument, argument, platform::FileUse::Read});
+    for (const auto &[option, values] : line.options) {
+        for (const std::string &value : values) {
+            if (inputOptions.count(option))
+                inputs.push_back({value, option + " " + value, platform::FileUse::Read});
+            if (outputOptions.count(option))
+                outputs.push_back({value, option + " " + value, platform::FileUse::Write});
+        }
     }
-    const auto once = [](const std::vector<Named> &files, const char *what) {
-        int streams = 0;
-        for (const Named &file : files)
-            streams += file.first == platform::StandardStreamName;
-        if (streams > 1)
-            throw UsageError(std::string("only one ") + what + " can be -");
+    const auto relation = [](const Named &a, const Named &b) {
+        // "-" read twice or written twice is one stream, whatever it is.
+        if (a.path == platform::StandardStreamName && b.path == platform::StandardStreamName
+            && a.use == b.use)
+            return platform::FileRelation::SameStream;
+        return platform::relationOf(a.path, a.use, b.path, b.use);
     };
-    once(inputs, "input");
-    once(outputs, "output");
+    const auto refuse = [](const Named &a, const Named &b) {
+        throw UsageError(a.words + " and " + b.words + " name the same file");
+    };
+    // Two inputs may well be one file (tvk diff A A); only a stream cannot be read twice.
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (std::size_t j = i + 1; j < inputs.size(); ++j)
+            if (relation(inputs[i], inputs[j]) == platform::FileRelation::SameStream)
+                refuse(inputs[i], inputs[j]);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (const Named &input : inputs)
-            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, input.first,
-                                   platform::FileUse::Read))
-                throw UsageError(outputs[i].second + " and " + input.second
-                                 + " name the same file");
+            if (relation(outputs[i], input) != platform::FileRelation::Different)
+                refuse(input, outputs[i]);
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (platform::sameFile(outputs[i].first, platform::FileUse::Write, outputs[j].first,
-                                   platform::FileUse::Write))
-                throw UsageError(outputs[i].second + " and " + outputs[j].second
-                                 + " name the same file");
+            if (relation(outputs[i], outputs[j]) != platform::FileRelation::Different)
+                refuse(outputs[i], outputs[j]);
     }
 }
 
