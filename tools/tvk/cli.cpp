@@ -74,11 +74,18 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError &error) {
+        // Asked for help, the user gets it whatever else the line holds.
+        const auto end = std::find(args.begin(), args.end(), "--");
+        if (std::find(args.begin(), end, "-h") != end
+            || std::find(args.begin(), end, HelpOption) != end)
+            return CommandLine {{}, {{HelpOption, {}}}};
         throw UsageError(usageMessage(error, known));
     }
 
     CommandLine line;
     line.arguments = arguments;
+    if (added[HelpOption]->count() > 0)
+        return CommandLine {{}, {{HelpOption, {}}}};
     for (const std::string &word : app.remaining()) {
         if (word == "--") // the end of the options, which CLI11 hands back with the extras
             continue;
