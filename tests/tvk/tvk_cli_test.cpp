@@ -64,6 +64,19 @@ protected:
         return testsupport::runProgram(testsupport::builtProgram("tvk"), args, dir);
     }
 
+    // The commands that tvk --help lists.
+    std::vector<std::string> commandNames() const
+    {
+        const std::string help = run({"--help"}).out;
+        std::istringstream lines(help.substr(help.find("Commands:\n")));
+        std::string line;
+        std::getline(lines, line);
+        std::vector<std::string> names;
+        while (std::getline(lines, line) && !line.empty())
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        return names;
+    }
+
     fs::path dir;
 };
 
@@ -143,21 +156,16 @@ TEST_F(TvkCli, HelpAndVersion)
 // Every command's help, and the main help, fit a terminal of 80 columns.
 TEST_F(TvkCli, HelpFitsIn80Columns)
 {
-    const Result main = run({"--help"});
-    std::vector<std::string> texts {main.out};
-    std::istringstream lines(main.out.substr(main.out.find("Commands:\n")));
-    std::string line;
-    std::getline(lines, line);
-    int commands = 0;
-    while (std::getline(lines, line) && !line.empty()) {
-        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    std::vector<std::string> texts {run({"--help"}).out};
+    const std::vector<std::string> names = commandNames();
+    EXPECT_GE(names.size(), 11u);
+    for (const std::string &name : names) {
         const Result help = run({"help", name});
         EXPECT_EQ(help.status, 0) << name;
         EXPECT_EQ(help.out.rfind("usage: tvk " + name, 0), 0u) << help.out;
         texts.push_back(help.out);
-        ++commands;
     }
-    EXPECT_GE(commands, 11);
+    std::string line;
     for (const std::string &text : texts) {
         std::istringstream in(text);
         while (std::getline(in, line))
@@ -261,6 +269,24 @@ TEST_F(TvkCli, ExitStatusesScriptsCanRelyOn)
             EXPECT_EQ(result.err, "");
         else
             EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+}
+
+// The manual page describes every command tvk lists and gives its exit statuses.
+TEST_F(TvkCli, TheManualPageHasEveryCommand)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the source folder is read on the building system only";
+#endif
+    const std::string page = readFile(TOVRIK_SOURCE_DIR "/tools/tvk/tvk.1");
+    const std::size_t exitStatus = page.find("\n.SH EXIT STATUS\n");
+    ASSERT_NE(exitStatus, std::string::npos);
+    for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "FILES",
+                                "EXAMPLES", "SEE ALSO"})
+        EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+    for (const std::string &name : commandNames()) {
+        EXPECT_NE(page.find("tvk " + name), std::string::npos) << name;
+        EXPECT_NE(page.find("\n" + name + "\t", exitStatus), std::string::npos) << name;
     }
 }
 
