@@ -196,6 +196,12 @@ TEST_F(TvkCli, AWrongCommandLineSaysWhatIsWrongAndShowsTheUsage)
          "tvk zones: option --json given twice\nusage: tvk zones FILE [--json]\n"},
         {{"zones", "keys.map", "--json=yes"},
          "tvk zones: option --json takes no value\nusage: tvk zones FILE [--json]\n"},
+        {{"zones", "keys.map", "--json="},
+         "tvk zones: option --json takes no value\nusage: tvk zones FILE [--json]\n"},
+        {{"preview", "t.tvk", "--scale=", "-o", "a.png"},
+         "tvk preview: option --scale needs a value\n"
+         "usage: tvk preview TOOLBAR.tvk -o OUT.png [--scale N]\n"
+         "       tvk preview PICTURE [-m KEYS.map] -o OUT.png [--scale N]\n"},
         {{"diff", "-q", "-q", "keys.map", "keys.map"},
          "tvk diff: option -q given twice\nusage: tvk diff [-q] A B\n"},
         {{"build", pic, "-o", "a.tvk", "--", "-o", "b.tvk"},

@@ -69,6 +69,20 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
         added[name] = option;
     }
 
+    // "--scale=" would take the next word as its value, and "--json=" pass unnoticed.
+    for (const std::string &word : args) {
+        if (word == "--")
+            break;
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos)
+            continue;
+        const auto option = known.find(word.substr(0, equals));
+        if (option != known.end() && option->second == 0)
+            throw UsageError("option " + option->first + " takes no value");
+        if (option != known.end() && equals + 1 == word.size())
+            throw UsageError("option " + option->first + " needs a value");
+    }
+
     // CLI11 takes its words last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
