@@ -31,6 +31,12 @@ std::string withoutDashes(const std::string &name)
     return name.substr(std::min(name.find_first_not_of('-'), name.size()));
 }
 
+std::string needsValues(const std::string &name, int count)
+{
+    return "option " + name + " needs "
+        + (count == 1 ? std::string("a value") : std::to_string(count) + " values");
+}
+
 // CLI11's own words for the two mistakes it finds itself ("-o: 1 required TEXT missing", "json
 // was given a disallowed flag override") become tvk's; anything else keeps CLI11's text.
 std::string usageMessage(const CLI::ParseError &error, const std::map<std::string, int> &options)
@@ -38,8 +44,7 @@ std::string usageMessage(const CLI::ParseError &error, const std::map<std::strin
     const std::string text = error.what();
     for (const auto &[name, count] : options) {
         if (count > 0 && text.rfind(name + ":", 0) == 0)
-            return "option " + name + " needs "
-                + (count == 1 ? std::string("a value") : std::to_string(count) + " values");
+            return needsValues(name, count);
         if (text.rfind(withoutDashes(name) + " was given a disallowed flag override", 0) == 0)
             return "option " + name + " takes no value";
     }
@@ -80,7 +85,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
         if (option != known.end() && option->second == 0)
             throw UsageError("option " + option->first + " takes no value");
         if (option != known.end() && equals + 1 == word.size())
-            throw UsageError("option " + option->first + " needs a value");
+            throw UsageError(needsValues(option->first, option->second));
     }
 
     // CLI11 takes its words last first.
@@ -96,10 +101,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
         throw UsageError(usageMessage(error, known));
     }
 
-    CommandLine line;
-    line.arguments = arguments;
     if (added[HelpOption]->count() > 0)
         return CommandLine {{}, {{HelpOption, {}}}};
+    CommandLine line;
+    line.arguments = arguments;
     for (const std::string &word : app.remaining()) {
         if (word == "--") // the end of the options, which CLI11 hands back with the extras
             continue;
@@ -110,13 +115,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
         const std::vector<std::string> &results = option->results();
         if (results.empty())
             continue;
-        const std::size_t count = std::size_t(std::max(known[name], 1));
-        if (results.size() > count)
+        const int count = known[name];
+        if (results.size() > std::size_t(std::max(count, 1)))
             throw UsageError("option " + name + " given twice");
-        if (results.size() < count)
-            throw UsageError(
-                usageMessage(CLI::ArgumentMismatch::TypedAtLeast(name, int(count), ""), known));
-        line.options[name] = known[name] == 0 ? std::vector<std::string>() : results;
+        // CLI11 leaves it to us when an option of two values is the last word but one.
+        if (results.size() < std::size_t(count))
+            throw UsageError(needsValues(name, count));
+        line.options[name] = count == 0 ? std::vector<std::string>() : results;
     }
     return line;
 }
