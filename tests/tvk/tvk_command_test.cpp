@@ -323,12 +323,12 @@ TEST_F(Tvk, CheckReportsLikelyMistakesWithTheirPositions)
                   + ":300:100: error: code 117 has no entry in the key table: 9 cells in "
                     "300,100 3x3\n");
 
-    // Warnings alone do not fail; an unreadable file does, without hiding the others.
+    // Warnings alone do not fail; an unreadable file is trouble (2), without hiding the others.
     KeyMapCells warned {};
     paint(warned, 5, 5, 1, 1, 0x05);
     writeFile(file("w.map"), mapBytes(warned));
     result = run({"check", file("w.map"), file("missing.map")});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find("stray single cell"), std::string::npos);
     EXPECT_EQ(result.err,
               "tvk: " + file("missing.map") + ": cannot open: No such file or directory\n");

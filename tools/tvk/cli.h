@@ -27,31 +27,34 @@ public:
 struct CommandLine
 {
     std::vector<std::string> arguments;
-    std::map<std::string, std::string> values; // options given with a value, by name
-    std::set<std::string> flags; // options given alone
+    // Every option given, by the name the command knows it by ("-o", "--help"), with its
+    // values: none for an option that stands alone.
+    std::map<std::string, std::vector<std::string>> options;
 
-    bool has(const std::string &option) const
-    {
-        return values.count(option) || flags.count(option);
-    }
-    // The option's value, or an empty text when it was not given.
+    bool has(const std::string &option) const { return options.count(option) != 0; }
+    // The option's (first) value, or an empty text when it was not given.
     std::string value(const std::string &option) const;
+    // All values of the option, in the order given; none when it was not given.
+    const std::vector<std::string> &values(const std::string &option) const;
 };
 
-// Splits `args` (the words after the subcommand). `valueOptions` take the next word as their
-// value, `flagOptions` stand alone; "--help" is always a flag. Anything else starting with "-"
-// (but "-" itself) is a usage error, as is an option given twice.
+// Splits `args` (the words after the subcommand). `options` are the options the command takes,
+// each with the number of values that follow it (0 for one that stands alone); "-h" and
+// "--help" are always taken, as "--help". A value follows as the next word, or joined to its
+// option ("-oFILE", "--scale=3"); "--" ends the options; "-" and negative numbers are plain
+// arguments. An unknown option, a missing value, a value given to an option that stands alone
+// and an option given twice are usage errors.
 CommandLine parseCommandLine(const std::vector<std::string> &args,
-                             const std::set<std::string> &valueOptions,
-                             const std::set<std::string> &flagOptions);
+                             const std::map<std::string, int> &options);
 
 // Throws UsageError unless exactly `count` plain arguments were given.
 void requireArguments(const CommandLine &line, std::size_t count);
 
-// Throws UsageError, before anything is read or written, when an output (the values of
-// `outputOptions`) names the same file as an input (the plain arguments and the values of
-// `inputOptions`) or as another output, however the names are spelled; or when "-" is read or
-// written more than once.
+// Throws UsageError ("OPTION NAME and OPTION NAME name the same file"), before anything is read
+// or written, when two inputs (the plain arguments and every value of `inputOptions`) are the
+// same stream, read twice; or when an output (every value of `outputOptions`, so that a
+// command may name several) is the same file or stream as an input or as another output,
+// however the names are spelled.
 void checkFiles(const CommandLine &line, const std::set<std::string> &inputOptions,
                 const std::set<std::string> &outputOptions);
 

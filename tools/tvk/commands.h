@@ -5,6 +5,8 @@
 #include "keymap/keymap.h"
 #include "platform/bitmap.h"
 
+#include <exception>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -16,17 +18,33 @@ namespace tvk {
 
 struct Command
 {
-    const char *name;
-    const char *summary; // one line for "tvk --help"
-    const char *help; // the whole text of "tvk NAME --help", usage first
-    std::set<std::string> valueOptions;
-    std::set<std::string> flagOptions;
-    int (*run)(const CommandLine &line, std::ostream &out, std::ostream &err);
+    const char *name = nullptr;
+    const char *summary = nullptr; // one line for "tvk --help"
+    const char *help = nullptr; // the whole text of "tvk NAME --help", usage first
+    std::set<std::string> valueOptions = {}; // options followed by one value (or valueCounts)
+    std::set<std::string> flagOptions = {}; // options that stand alone
+    int (*run)(const CommandLine &line, std::ostream &out, std::ostream &err) = nullptr;
     // The options that name files the command reads or writes; its plain arguments are read.
-    // No output may name an input or another output (checkFiles).
+    // Every value of an output option is an output. No output may name an input or another
+    // output, and no stream may be read twice (checkFiles).
     std::set<std::string> inputOptions = {};
     std::set<std::string> outputOptions = {};
+    // Options of valueOptions followed by more than one value ("--min W H"), with their count.
+    std::map<std::string, int> valueCounts = {};
+    // A command that reports findings (check, diff) exits with 1 for a finding, so that a
+    // failure to run (a file that cannot be read or written) is 2, as cmp and diff have it.
+    bool reportsFindings = false;
 };
+
+// The status of a command that could not do its work.
+inline int failureStatus(const Command &command)
+{
+    return command.reportsFindings ? 2 : 1;
+}
+
+// Prints a failure as tvk reports it, "tvk: MESSAGE" on a line of its own; the one place for
+// the form of tvk's messages (defined in main.cpp).
+void printFailure(std::ostream &err, const std::exception &error);
 
 int runKeys(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runBuild(const CommandLine &line, std::ostream &out, std::ostream &err);

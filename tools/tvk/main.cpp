@@ -9,14 +9,32 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#ifndef TOVRIK_VERSION
+#error "TOVRIK_VERSION, the project's version, is given by the build"
+#endif
+
+namespace tvk {
+
+void printFailure(std::ostream &err, const std::exception &error)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        err << "tvk: out of memory\n";
+    else
+        err << "tvk: " << failureMessage(error) << '\n';
+}
+
+} // namespace tvk
+
 namespace {
 
 constexpr const char *MainUsage = "usage: tvk COMMAND [ARGUMENTS...]\n"
-                                  "       tvk COMMAND --help\n";
+                                  "       tvk help [COMMAND]\n"
+                                  "       tvk --version\n";
 
 void printMainHelp(std::ostream &out)
 {
@@ -26,15 +44,43 @@ void printMainHelp(std::ostream &out)
         name.resize(10, ' ');
         out << "  " << name << command->summary << '\n';
     }
-    out << "\nErrors go to standard error; the exit status is 0 on success, 1 on failure (or a\n"
-           "finding, for check and diff) and 2 for a wrong command line.\n";
+    out << "\n"
+           "tvk help COMMAND, or tvk COMMAND --help, tells what a command does and takes.\n"
+           "An option's value follows it (-o FILE) or is joined to it (-oFILE, --scale=3);\n"
+           "-- ends the options. A file name - is standard input or standard output.\n"
+           "\n"
+           "Errors go to standard error. Exit status: 0 success, 1 failure, 2 a wrong\n"
+           "command line; check and diff exit with 0 when clean or equal, 1 for errors\n"
+           "found or files that differ, 2 for trouble (a wrong command line, a file that\n"
+           "cannot be read or written).\n";
 }
 
-// The first line of a command's help is its usage.
+// The first paragraph of a command's help is its usage.
 std::string usageOf(const tvk::Command &command)
 {
     const std::string help = command.help;
     return help.substr(0, help.find("\n\n") + 1);
+}
+
+const tvk::Command *findCommand(const std::string &name)
+{
+    for (const tvk::Command *command = tvk::Commands; command->name; ++command)
+        if (name == command->name)
+            return command;
+    return nullptr;
+}
+
+int mainUsageError(const std::string &message)
+{
+    std::cerr << "tvk: " << message << '\n' << MainUsage;
+    return 2;
+}
+
+// A failure that ended a command: reported, and the command's status for it.
+int failed(const std::exception &error, const tvk::Command *command)
+{
+    tvk::printFailure(std::cerr, error);
+    return command ? tvk::failureStatus(*command) : 1;
 }
 
 // Output that could not be written is a failure like any other.
@@ -43,43 +89,70 @@ bool flushed(std::FILE *stream)
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-int run(int argc, char **argv)
+int runCommand(const tvk::Command &command, const std::vector<std::string> &args)
 {
-    if (argc < 2) {
-        std::cerr << "tvk: missing command\n" << MainUsage;
-        return 2;
+    std::map<std::string, int> options;
+    for (const std::string &option : command.valueOptions) {
+        const auto count = command.valueCounts.find(option);
+        options[option] = count == command.valueCounts.end() ? 1 : count->second;
     }
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        printMainHelp(std::cout);
-        return 0;
-    }
-    const tvk::Command *command = tvk::Commands;
-    while (command->name && name != command->name)
-        ++command;
-    if (!command->name) {
-        std::cerr << "tvk: unknown command " << name << '\n' << MainUsage;
-        return 2;
-    }
-
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    tvk::CommandLine line;
+    for (const std::string &option : command.flagOptions)
+        options[option] = 0;
     try {
-        line = tvk::parseCommandLine(args, command->valueOptions, command->flagOptions);
+        const tvk::CommandLine line = tvk::parseCommandLine(args, options);
         if (line.has("--help")) {
-            std::cout << command->help;
+            std::cout << command.help;
             return 0;
         }
-        tvk::checkFiles(line, command->inputOptions, command->outputOptions);
+        tvk::checkFiles(line, command.inputOptions, command.outputOptions);
         // The report is collected first, so that a failing command prints no half of one.
         std::ostringstream out;
-        const int status = command->run(line, out, std::cerr);
+        const int status = command.run(line, out, std::cerr);
         std::cout << out.str();
         return status;
     } catch (const tvk::UsageError &error) {
-        std::cerr << "tvk " << command->name << ": " << error.what() << '\n' << usageOf(*command);
+        std::cerr << "tvk " << command.name << ": " << error.what() << '\n' << usageOf(command);
         return 2;
     }
+}
+
+// The command a run is for, or null for the words that are no command (help, --version).
+const tvk::Command *commandOf(int argc, char **argv)
+{
+    return argc >= 2 ? findCommand(argv[1]) : nullptr;
+}
+
+int run(int argc, char **argv)
+{
+    if (argc < 2)
+        return mainUsageError("missing command");
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
+        if (argc > 2)
+            return mainUsageError("unexpected argument " + std::string(argv[2]));
+        printMainHelp(std::cout);
+        return 0;
+    }
+    if (name == "help") {
+        const tvk::Command *command = findCommand(argv[2]);
+        if (!command)
+            return mainUsageError("unknown command " + std::string(argv[2]));
+        if (argc > 3)
+            return mainUsageError("unexpected argument " + std::string(argv[3]));
+        std::cout << command->help;
+        return 0;
+    }
+    if (name == "--version") {
+        if (argc > 2)
+            return mainUsageError("unexpected argument " + std::string(argv[2]));
+        std::cout << "tvk " TOVRIK_VERSION "\n";
+        return 0;
+    }
+    const tvk::Command *command = findCommand(name);
+    if (!command)
+        return mainUsageError(
+            (name.size() > 1 && name[0] == '-' ? "unknown option " : "unknown command ") + name);
+    return runCommand(*command, std::vector<std::string>(argv + 2, argv + argc));
 }
 
 } // namespace
@@ -88,6 +161,7 @@ int main(int argc, char **argv)
 {
     // The same bytes on every system, and UTF-8 names on every system.
     platform::useBinaryStandardStreams();
+    const tvk::Command *command = nullptr;
     int status = 1;
     try {
         std::vector<std::string> arguments = platform::programArguments(argc, argv);
@@ -95,18 +169,13 @@ int main(int argc, char **argv)
         for (std::string &argument : arguments)
             utf8.push_back(argument.data());
         utf8.push_back(nullptr);
+        command = commandOf(int(arguments.size()), utf8.data());
         status = run(int(arguments.size()), utf8.data());
-    } catch (const std::bad_alloc &) {
-        std::cerr << "tvk: out of memory\n";
-        return 1;
     } catch (const std::exception &error) {
-        std::cerr << "tvk: " << tvk::failureMessage(error) << '\n';
-        return 1;
+        return failed(error, command);
     }
     std::cout.flush();
-    if (!std::cout || !flushed(stdout)) {
-        std::cerr << "tvk: " << platform::WriteError().what() << '\n';
-        return 1;
-    }
+    if (!std::cout || !flushed(stdout))
+        return failed(platform::WriteError(), command);
     return status;
 }

@@ -1,6 +1,5 @@
 // info, zones, check and diff: the commands that describe map and toolbar files.
 #include "commands.h"
-#include "messages.h"
 
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 namespace tvk {
@@ -225,29 +225,34 @@ int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
 {
     if (line.arguments.empty())
         throw UsageError("missing FILE");
-    bool failed = false;
+    bool foundError = false;
+    bool unreadable = false;
     for (const auto &path : line.arguments) {
         keymap::KeyFile file;
         try {
             file = keymap::readKeyFile(path);
         } catch (const platform::Error &error) {
             // One unreadable file does not hide the findings of the others.
-            err << "tvk: " << failureMessage(error) << '\n';
-            failed = true;
+            printFailure(err, error);
+            unreadable = true;
             continue;
         }
         for (const auto &finding : checkCells(file)) {
             out << path << ':' << finding.x << ':' << finding.y << ": "
                 << (finding.error ? "error: " : "warning: ") << finding.text << '\n';
-            failed = failed || finding.error;
+            foundError = foundError || finding.error;
         }
     }
-    return failed ? 1 : 0;
+    // A file left unchecked is worse news than an error found: the check did not run in full.
+    return unreadable ? 2 : foundError ? 1 : 0;
 }
 
-int runDiff(const CommandLine &line, std::ostream &out, std::ostream &)
+int runDiff(const CommandLine &line, std::ostream &report, std::ostream &)
 {
     requireArguments(line, 2);
+    // -q: only the status tells whether the files differ.
+    std::ostringstream unused;
+    std::ostream &out = line.has("-q") ? unused : report;
     const keymap::KeyFile a = keymap::readKeyFile(line.arguments[0]);
     const keymap::KeyFile b = keymap::readKeyFile(line.arguments[1]);
     bool different = false;
