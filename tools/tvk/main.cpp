@@ -72,7 +72,7 @@ const tvk::Command *findCommand(const std::string &name)
 
 int mainUsageError(const std::string &message)
 {
-    std::cerr << "tvk: " << message << '\n' << MainUsage;
+    std::cerr << "tvk: " << tvk::excerpt(message, 200) << '\n' << MainUsage;
     return 2;
 }
 
@@ -111,7 +111,8 @@ int runCommand(const tvk::Command &command, const std::vector<std::string> &args
         std::cout << out.str();
         return status;
     } catch (const tvk::UsageError &error) {
-        std::cerr << "tvk " << command.name << ": " << error.what() << '\n' << usageOf(command);
+        std::cerr << "tvk " << command.name << ": " << tvk::excerpt(error.what(), 200) << '\n'
+                  << usageOf(command);
         return 2;
     }
 }
