@@ -137,7 +137,9 @@ void writeWholeFile(const std::string &path, const void *data, std::size_t size)
 // (a hidden link to it beside it on POSIX, ReplaceFileW's backup on Windows), so that a failed
 // replacement puts back the ones made before it. Files written in place are written after the
 // replaced ones, from their old bytes read first, and streams (pipes, devices, "-") last, as
-// what a stream has taken cannot be taken back. Throws WriteError.
+// what a stream has taken cannot be taken back. SIGINT, SIGTERM or SIGHUP while a stream waits
+// for its reader put the replaced files back and remove the new ones before the process ends
+// (files written in place keep their new bytes then). Throws WriteError.
 void writeFilesTogether(const std::vector<OutputFile> &files);
 
 // How a name given to a program is used: "-" reads standard input and writes standard output.

@@ -596,6 +596,41 @@ TEST_F(FileStream, AnInterruptedWriteLeavesTheOldOrTheNewFileAndNoTemporary)
 #endif
 }
 
+// Outputs put in place together, interrupted while the last one, a pipe, waits for its reader:
+// the files already replaced get their old contents back before the process ends.
+TEST_F(FileStream, AnInterruptionWhileAStreamWaitsPutsTheReplacedFilesBack)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX signals sent to a forked writer";
+#else
+    put(file("old.bmp"), "old picture");
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+    // A reader that never reads: the pipe fills and the writer waits.
+    const int reader = ::open(file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string picture = "new picture", stream(1 << 20, 's');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        writeFilesTogether({{file("old.bmp"), picture.data(), picture.size()},
+                            {file("new.map"), picture.data(), picture.size()},
+                            {file("pipe"), stream.data(), stream.size()}});
+        ::_exit(0);
+    }
+    // Wait until the files are in place and the stream is being written.
+    for (int i = 0; i < 500 && contents(file("old.bmp")) != picture; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(contents(file("old.bmp")), picture);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(reader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_EQ(contents(file("old.bmp")), "old picture");
+    EXPECT_EQ(names(dir), (std::vector<std::string> {"old.bmp", "pipe"}));
+#endif
+}
+
 // ---- Readers ----
 
 TEST_F(FileStream, ReaderReadsWhatThereIsAndFailsOnShortExactReads)
