@@ -10,8 +10,8 @@
 #include "platform/bitmap.h"
 #include "platform/filestream.h"
 
-#include <memory>
 #include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -84,22 +84,13 @@ int runExtract(const CommandLine &line, std::ostream &, std::ostream &)
         pictureBytes = picture.SaveToMemory();
     }
 
-    // Both files are created before either is put in place, so that a name that cannot be
-    // written leaves neither behind.
-    std::unique_ptr<platform::FileWriter> pictureFile;
-    std::unique_ptr<platform::FileWriter> mapFile;
+    // Both or neither: a name that cannot be written leaves the other file as it was.
+    std::vector<platform::OutputFile> outputs;
     if (wantPicture)
-        pictureFile = std::make_unique<platform::FileWriter>(line.value("-p"));
+        outputs.push_back({line.value("-p"), pictureBytes.data(), pictureBytes.size()});
     if (wantMap)
-        mapFile = std::make_unique<platform::FileWriter>(line.value("-m"));
-    if (pictureFile)
-        pictureFile->write(pictureBytes.data(), pictureBytes.size());
-    if (mapFile)
-        mapFile->write(toolbar.cells.data(), toolbar.cells.size());
-    if (pictureFile)
-        pictureFile->commit();
-    if (mapFile)
-        mapFile->commit();
+        outputs.push_back({line.value("-m"), toolbar.cells.data(), toolbar.cells.size()});
+    platform::writeFilesTogether(outputs);
     return 0;
 }
 
