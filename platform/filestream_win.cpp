@@ -185,10 +185,12 @@ bool isDiskFile(HANDLE handle)
     return ::GetFileType(handle) == FILE_TYPE_DISK;
 }
 
-// What a write that a pipe's reader has left fails with.
+// What a write that a pipe's reader has left fails with (Wine reports a POSIX pipe without a
+// reader as not connected).
 bool isClosedPipe(DWORD error)
 {
-    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE
+        || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 // Writes all of `data`; the system's error, or 0.

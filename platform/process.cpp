@@ -113,7 +113,9 @@ private:
             DWORD written = 0;
             if (!::WriteFile(m_handle, data + done, DWORD(size - done), &written, nullptr)) {
                 const DWORD error = ::GetLastError();
-                if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
+                // A pipe whose reader has gone (Wine: a POSIX pipe without a reader).
+                if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE
+                    || error == ERROR_PIPE_NOT_CONNECTED)
                     endAtClosedPipe();
                 return false;
             }
