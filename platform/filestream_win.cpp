@@ -671,12 +671,14 @@ void undo(std::vector<Replacement> &done)
 std::wstring backupNameFor(const std::wstring &target)
 {
     const Entry entry = splitPath(target);
-    for (;;) {
-        std::wstring candidate = entry.folder + temporaryName(entry.name);
+    std::wstring candidate;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        candidate = entry.folder + temporaryName(entry.name);
         if (::GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES
             && ::GetLastError() == ERROR_FILE_NOT_FOUND)
-            return candidate;
+            break;
     }
+    return candidate; // where none could be told free, ReplaceFileW refuses the one taken
 }
 
 } // namespace
