@@ -4,8 +4,11 @@
 # (random pictures and maps, made afresh each run and kept in SCRATCH_FOLDER).
 #
 #   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
+#
+# PNG pictures of every colour type come from tests/data/png.
 set -euo pipefail
 linux_tvk=$1 windows_tvk=$2 wine_run=$3 scratch=$4
+pngs=$(cd "$(dirname "$0")/../data/png" && pwd)
 
 rm -rf "$scratch"
 mkdir -p "$scratch/in"
@@ -36,9 +39,21 @@ head -c 38400 /dev/urandom >random.map
     head -c $((38400 - 3200 - 20 * 320)) /dev/zero
 } >keys.map
 
-# The toolbars that the commands read, made once, so that both builds read the same bytes.
+# The toolbars, the PNG picture and the zone files that the commands read, made once, so that
+# both builds read the same bytes.
 "$linux_tvk" build full.bmp -m keys.map -o full-in.tvk
 "$linux_tvk" build palette.bmp -m random.map -o palette-in.tvk
+"$linux_tvk" preview full-in.tvk --scale 1 -o full.png
+"$linux_tvk" zones random.map --json >random.json
+cp "$pngs"/*.png .
+cat >hand.json <<'JSON'
+[
+  {"x": 0, "y": 0, "w": 40, "h": 20, "code": 30, "locked": true},
+  {"x": 300, "y": 100, "w": 50, "h": 50, "code": 1},
+  {"x": -5, "y": 10, "w": 20, "h": 3, "code": 127, "locked": false}
+]
+JSON
+printf '[{"x": 1, "y": 2, "w": 3}' >broken.json
 
 # Each command with the exit status it must have, so that two builds failing alike do not pass.
 commands=(
@@ -54,7 +69,17 @@ commands=(
     "0 info full-in.tvk"
     "0 preview full-in.tvk -o preview.png"
     "2 build full.bmp -o full.bmp"
+    # PNG pictures and JSON zone files.
+    "0 build full.png -m keys.map -o from-png.tvk"
+    "0 preview full.png -o full-preview.png"
+    "0 zones full-in.tvk --json"
+    "0 paint random.json -o painted.map"
+    "0 paint hand.json -m keys.map -o -"
+    "1 paint broken.json -o broken.map"
 )
+for png in "$pngs"/*.png; do
+    commands+=("0 convert $(basename "$png") -o converted.bmp")
+done
 
 # run SYSTEM: every command in a copy of the inputs, what it printed and made kept beside it.
 run() {

@@ -11,6 +11,7 @@
 #include "platform/filestream.h"
 
 #include <utility>
+#include <vector>
 
 namespace tvk {
 

@@ -160,8 +160,9 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // The same bytes on every system, and UTF-8 names on every system.
+    // The same bytes on every system, UTF-8 names on every system, and text a console shows.
     platform::useBinaryStandardStreams();
+    platform::useConsoleText();
     const tvk::Command *command = nullptr;
     int status = 1;
     try {
