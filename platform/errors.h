@@ -26,6 +26,11 @@ private:
 
 // The system's words for an error number (strerror), for Error::reason().
 std::string systemErrorText(int errorNumber);
+#ifdef _WIN32
+// The system's words for a Windows error code (FormatMessageW), as UTF-8 and without the line
+// end and full stop it ends them with, for Error::reason().
+std::string windowsErrorText(unsigned long code);
+#endif
 
 // "Cannot create file %s"
 class FileCreateError : public Error

@@ -74,6 +74,17 @@ std::string narrow(const std::wstring &wide)
 
 // The system's words for an error, as UTF-8 and without the line end and the full stop that
 // FormatMessageW ends them with, so that they read as the end of a sentence of ours.
+std::string reasonFor(DWORD error);
+
+} // namespace
+
+std::string windowsErrorText(unsigned long code)
+{
+    return reasonFor(DWORD(code));
+}
+
+namespace {
+
 std::string reasonFor(DWORD error)
 {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)

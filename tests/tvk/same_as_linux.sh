@@ -92,6 +92,8 @@ run() {
         cp -r "$scratch/in" "$here"
         # shellcheck disable=SC2086 # the words of the command
         (cd "$here" && set +e && "${tvk[@]}" ${entry#* } >.stdout 2>.stderr; echo $? >.status)
+        # The system's words for a failure are its own on each system (strerror, FormatMessageW).
+        sed -i -E 's/(: cannot (open|create|read|write)): .*$/\1: REASON/' "$here/.stderr"
         i=$((i + 1))
     done
 }

@@ -4,6 +4,7 @@
 #include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
 #include "platform/bitmap.h"
+#include "tests/support/reasons.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -217,8 +218,9 @@ TEST_F(Tvk, AFailingCommandLeavesTheOutputAsItWas)
     writeFile(file("t.tvk"), std::string("\x01\0\0\0", 4) + std::string(960, '\0'));
     const std::string missing = file("missing");
     const std::string noFolder = file("no/such/folder/x");
-    const std::string cannotOpen = missing + ": cannot open: No such file or directory";
-    const std::string cannotCreate = noFolder + ": cannot create: No such file or directory";
+    const std::string cannotOpen = missing + ": cannot open: " + testsupport::noSuchFileReason();
+    const std::string cannotCreate
+        = noFolder + ": cannot create: " + testsupport::noSuchFolderReason();
 
     const struct
     {
@@ -331,7 +333,8 @@ TEST_F(Tvk, CheckReportsLikelyMistakesWithTheirPositions)
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find("stray single cell"), std::string::npos);
     EXPECT_EQ(result.err,
-              "tvk: " + file("missing.map") + ": cannot open: No such file or directory\n");
+              "tvk: " + file("missing.map") + ": cannot open: " + testsupport::noSuchFileReason()
+                  + "\n");
     EXPECT_EQ(run({"check", file("w.map")}).status, 0);
 }
 

@@ -2,6 +2,7 @@
 // same names, on Windows too, where a program's arguments come in UTF-16.
 #include "keymap/keymap.h"
 #include "platform/bitmap.h"
+#include "tests/support/reasons.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ TEST(TvkNames, NonAsciiNamesOnTheCommandLineNameTheFiles)
     const std::string missing = folder + "fehlt \xC3\x9F.tvk";
     const testsupport::ProgramResult failed = testsupport::runProgram(tvk, {"info", missing}, dir);
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "tvk: " + missing + ": cannot open: No such file or directory\n");
+    EXPECT_EQ(failed.err,
+              "tvk: " + missing + ": cannot open: " + testsupport::noSuchFileReason() + "\n");
     fs::remove_all(dir);
 }
 

@@ -110,10 +110,8 @@ TEST_F(TvkWindows, AnOutputHeldByAnotherProgramLeavesBothOutputsAsTheyWere)
             = tvk({"extract", file("t.tvk"), "-p", file("P.bmp"), "-m", file("M.map")});
         EXPECT_EQ(result.status, 1);
         // The message names the held file, with its reason where tvk shows reasons.
-        const std::string expected = "tvk: Cannot create file " + file("M.map");
-        EXPECT_TRUE(result.err == expected + "\n"
-                    || result.err == expected + ": it is in use by another program\n")
-            << result.err;
+        EXPECT_EQ(result.err,
+                  "tvk: " + file("M.map") + ": cannot create: it is in use by another program\n");
         EXPECT_EQ(testsupport::readWhole(dir / "P.bmp"), "old picture");
         EXPECT_EQ(testsupport::readWhole(dir / "M.map"), "old map");
         EXPECT_EQ(names(), (std::vector<std::string> {"M.map", "P.bmp", "t.tvk"}))
