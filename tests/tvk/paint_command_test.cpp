@@ -154,8 +154,7 @@ TEST_F(Paint, ABadLineFailsTheWholeCommandAndWritesNothing)
          "tvk: bad.zones:1: \"KBD_tab          50\" is not the text of code 49, \"KBD_esc          "
          "49\"\n"},
         {"JSON", "[\n{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}\n{}]",
-         "tvk: bad.zones:3: bad JSON at column 1: syntax error while parsing array - unexpected "
-         "'{'; expected ']'\n"},
+         "tvk: bad.zones:3: bad JSON at column 1: expected ',' or ']', not '{'\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -159,14 +159,10 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         const char *message;
     } cases[] = {
         {first + "{\"x\": 1, \"y\": tru}]",
-         "keys.zones:3: bad JSON at column 20: syntax error while parsing value - invalid "
-         "literal; last read: '\"y\": tru}'"},
-        {first,
-         "keys.zones:3: bad JSON at column 3: syntax error while parsing value - unexpected "
-         "end of input; expected '[', '{', or a literal"},
-        {"[1, 2",
-         "keys.zones:1: bad JSON at column 6: syntax error while parsing array - "
-         "unexpected end of input; expected ']'"},
+         "keys.zones:3: bad JSON at column 17: \"tru\" is not a JSON value"},
+        {first, "keys.zones:3: bad JSON at column 3: expected a zone, not the end of the file"},
+        {"[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}",
+         "keys.zones:1: bad JSON at column 45: expected ',' or ']', not the end of the file"},
         {first + "5]",
          "keys.zones:3: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", "
          "\"locked\", \"text\"}, not 5"},
@@ -204,14 +200,13 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         {first
              + "{\"x\": 0, \"y\": {\"a\": [1, 2, {\"b\": null}]}, \"w\": 1, \"h\": 1, \"code\": "
                "1}]",
-         "keys.zones:3: \"y\": {\"a\":[1,2,{\"b\":null}]} is not a signed 32-bit integer"},
+         "keys.zones:3: \"y\": {\"a\": [1, 2, {\"b\": null}]} is not a signed 32-bit integer"},
         {first + "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}]",
          "keys.zones:3: \"x\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... is not a signed 32-bit "
          "integer"},
         {"\n  {\"x\": 0}", "keys.zones:2: a JSON zone file is an array of zones"},
-        {"\n\n[{\"x\": 0}, 1] 2",
-         "keys.zones:3: bad JSON at column 15: syntax error while "
-         "parsing value - unexpected number literal; expected end of input"},
+        {"\n\n[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}] 2",
+         "keys.zones:3: bad JSON at column 47: expected nothing after the closing ']', not 2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
