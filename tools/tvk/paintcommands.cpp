@@ -30,19 +30,17 @@ std::vector<std::uint8_t> readZoneFile(const std::string &path)
     auto bytes = platform::readToEnd(reader, MaxZoneFileBytes);
     if (bytes)
         return std::move(*bytes);
-    const std::string limit = std::to_string(MaxZoneFileBytes >> 20) + " MiB";
-    std::string size = "more than " + limit;
+    std::string size;
     if (reader.regular()) {
         // Digits in groups of three, as sizes are written in messages.
         const std::string digits = std::to_string(reader.size());
-        size.clear();
         for (std::size_t i = 0; i < digits.size(); ++i)
             size += (i > 0 && (digits.size() - i) % 3 == 0 ? "," : "") + digits.substr(i, 1);
-        size += " bytes";
+        size += " bytes; ";
     }
     throw CommandError((path == platform::StandardStreamName ? StandardInputName : path)
-                       + std::string(": too large for a zone file (") + size + "; the limit is "
-                       + limit + ")");
+                       + ": too large for a zone file (" + size + "the limit is "
+                       + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
 }
 
 // A decimal integer, as a position on the command line is written. One too large for any

@@ -747,7 +747,7 @@ private:
                 const int unit = hexAt(i + 2);
                 if (unit < 0)
                     failAt(i,
-                           inQuotes(m_text.substr(i, 6))
+                           excerpt(m_text.substr(i, 6))
                                + " is not an escape of JSON; \\u takes four hex digits");
                 const bool high = unit >= 0xD800 && unit <= 0xDBFF;
                 const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
@@ -755,15 +755,15 @@ private:
                 const bool paired = high && next >= 0xDC00 && next <= 0xDFFF;
                 if (low || (high && !paired))
                     failAt(i,
-                           inQuotes(m_text.substr(i, 6))
-                               + " is half of a UTF-16 surrogate pair, without its other half");
+                           excerpt(m_text.substr(i, 6))
+                               + " is half of a UTF-16 surrogate pair without its other half");
                 i += paired ? 12 : 6;
             } else if (i + 1 < m_text.size()
                        && std::string_view("\"\\/bfnrt").find(m_text[i + 1])
                            != std::string_view::npos) {
                 i += 2;
             } else {
-                failAt(i, inQuotes(m_text.substr(i, 2)) + " is not an escape of JSON");
+                failAt(i, excerpt(m_text.substr(i, 2)) + " is not an escape of JSON");
             }
         }
         if (i >= m_text.size())
@@ -925,7 +925,7 @@ std::string utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::str
                                     std::string("the file is not valid UTF-16: 0x")
                                         + Hex[code >> 12] + Hex[(code >> 8) & 15]
                                         + Hex[(code >> 4) & 15] + Hex[code & 15]
-                                        + " is half of a surrogate pair, without its other half");
+                                        + " is half of a surrogate pair without its other half");
             }
             code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
             i += 2;
