@@ -155,8 +155,19 @@ TEST_F(Paint, ABadLineFailsTheWholeCommandAndWritesNothing)
          "tvk: bad.zones:1: \"KBD_tab          50\" is not the text of code 49, \"KBD_esc          "
          "49\"\n"},
         {"JSON", "[\n{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}\n{}]",
-         "tvk: bad.zones:3: bad JSON at column 1: syntax error while parsing array - unexpected "
-         "'{'; expected ']'\n"},
+         "tvk: bad.zones:3: bad JSON at column 1: expected ',' or ']', not '{'\n"},
+        {"key still to name", "0 0 1 1 KBD_esc\n1 1 2 2 ?   # cap 2\n",
+         "tvk: bad.zones:2: this zone has no key yet; put a key name in place of ?\n"},
+        {"JSON number", "[{\"x\": 1e999}]",
+         "tvk: bad.zones:1: \"x\": 1e999 is not a signed 32-bit integer\n"},
+        {"JSON member twice",
+         "[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"code\": 2}]",
+         "tvk: bad.zones:1: \"code\" given twice\n"},
+        {"raw bytes", std::string("0 0 1 1 KBD_\x1B]2;x\x07") + '\0' + std::string(100000, 'a'),
+         "tvk: bad.zones:1: unknown key name "
+         "\"KBD_\\x1B]2;x\\x07\\x00aaaaaaaaaaaaaaaaa...\"\n"},
+        {"UTF-32", std::string("\xFF\xFE\0\0", 4),
+         "tvk: bad.zones:1: the file is in UTF-32; save it as UTF-8 or UTF-16\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +181,52 @@ TEST_F(Paint, ABadLineFailsTheWholeCommandAndWritesNothing)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tvk: none.zones: cannot open: No such file or directory\n");
     EXPECT_EQ(readFile(file("out.map")), "old");
+}
+
+TEST_F(Paint, ReadsZoneFilesInUtf16AsPowerShellWritesThem)
+{
+    const std::string text = "# caf\xC3\xA9\r\n0 0 40 10 KBD_esc locked\r\n5 6 7 8 113 0 ?\r\n";
+    writeFile(file("utf8.zones"), text);
+    std::string little = "\xFF\xFE", big = "\xFE\xFF";
+    for (const char c :
+         std::string("# caf\xE9\r\n0 0 40 10 KBD_esc locked\r\n5 6 7 8 113 0 ?\r\n")) {
+        little += {c, '\0'};
+        big += {'\0', c};
+    }
+    writeFile(file("little.zones"), little);
+    writeFile(file("big.zones"), big);
+    ASSERT_EQ(run({"paint", "utf8.zones", "-o", "utf8.map"}).status, 0);
+    for (const char *name : {"little.zones", "big.zones"}) {
+        SCOPED_TRACE(name);
+        const Result result = run({"paint", name, "-o", "out.map"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err,
+                  "tvk: " + std::string(name)
+                      + ":3: warning: code 113 has no entry in the key table; the "
+                        "editor never paints it\n");
+        EXPECT_EQ(readFile(file("out.map")), readFile(file("utf8.map")));
+    }
+}
+
+TEST_F(Paint, AZoneFileBeyondTheLimitIsRefusedWithItsNameAndTheLimit)
+{
+    writeFile(file("out.map"), "old");
+    writeFile(file("big.zones"), "");
+    fs::resize_file(file("big.zones"), (std::uintmax_t(64) << 20) + 1);
+    const Result named = run({"paint", "big.zones", "-o", "out.map"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(
+        named.err,
+        "tvk: big.zones: too large for a zone file (67,108,865 bytes; the limit is 64 MiB)\n");
+    const Result piped = shell("head -c 67108865 big.zones | tvk paint - -o out.map");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err,
+              "tvk: (standard input): too large for a zone file (the limit is 64 MiB)\n");
+    EXPECT_EQ(readFile(file("out.map")), "old");
+    // A file of exactly the limit is read.
+    fs::resize_file(file("big.zones"), std::uintmax_t(64) << 20);
+    std::ofstream(file("big.zones"), std::ios::binary | std::ios::in) << "0 0 1 1 KBD_1 #";
+    EXPECT_EQ(run({"paint", "big.zones", "-o", "out.map"}).status, 0);
 }
 
 TEST_F(Paint, ReadsStandardInputAndWarnsOfCodesWithoutAnEntry)

@@ -159,14 +159,10 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         const char *message;
     } cases[] = {
         {first + "{\"x\": 1, \"y\": tru}]",
-         "keys.zones:3: bad JSON at column 20: syntax error while parsing value - invalid "
-         "literal; last read: '\"y\": tru}'"},
-        {first,
-         "keys.zones:3: bad JSON at column 3: syntax error while parsing value - unexpected "
-         "end of input; expected '[', '{', or a literal"},
-        {"[1, 2",
-         "keys.zones:1: bad JSON at column 6: syntax error while parsing array - "
-         "unexpected end of input; expected ']'"},
+         "keys.zones:3: bad JSON at column 17: \"tru\" is not a JSON value"},
+        {first, "keys.zones:3: bad JSON at column 3: expected a zone, not the end of the file"},
+        {"[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}",
+         "keys.zones:1: bad JSON at column 45: expected ',' or ']', not the end of the file"},
         {first + "5]",
          "keys.zones:3: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", "
          "\"locked\", \"text\"}, not 5"},
@@ -204,14 +200,13 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         {first
              + "{\"x\": 0, \"y\": {\"a\": [1, 2, {\"b\": null}]}, \"w\": 1, \"h\": 1, \"code\": "
                "1}]",
-         "keys.zones:3: \"y\": {\"a\":[1,2,{\"b\":null}]} is not a signed 32-bit integer"},
+         "keys.zones:3: \"y\": {\"a\": [1, 2, {\"b\": null}]} is not a signed 32-bit integer"},
         {first + "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}]",
          "keys.zones:3: \"x\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[... is not a signed 32-bit "
          "integer"},
         {"\n  {\"x\": 0}", "keys.zones:2: a JSON zone file is an array of zones"},
-        {"\n\n[{\"x\": 0}, 1] 2",
-         "keys.zones:3: bad JSON at column 15: syntax error while "
-         "parsing value - unexpected number literal; expected end of input"},
+        {"\n\n[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}] 2",
+         "keys.zones:3: bad JSON at column 47: expected nothing after the closing ']', not 2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
@@ -306,5 +301,327 @@ TEST(ZoneFile, ZonesOfAnyMapPaintItBack)
         keymap::KeyMapCells again {};
         keymap::paintZones(again, parseZoneFile(text, "zones").zones);
         ASSERT_EQ(again, map) << "round " << round;
+    }
+}
+
+TEST(ZoneFile, TakesACodeWrittenAsThePositionsAreAndNothingElse)
+{
+    // The same grammar as x, y, w and h: an optional sign, then digits.
+    const struct
+    {
+        const char *key;
+        int code;
+    } taken[] = {{"0", 0}, {"-0", 0}, {"+0", 0}, {"-00", 0}, {"007", 7}, {"+49", 49}};
+    for (const auto &c : taken) {
+        SCOPED_TRACE(c.key);
+        const auto file = parseZoneFile(std::string("0 0 1 1 ") + c.key, "keys.zones");
+        ASSERT_EQ(file.zones.size(), 1u);
+        EXPECT_EQ(file.zones[0].code, c.code);
+    }
+    for (const char *key : {"+-0", "-+0", "+-", "--1", "++1", "+", "-", "1-2", "1+"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(errorOf(std::string("0 0 1 1 ") + key),
+                  "keys.zones:1: \"" + std::string(key) + "\" is neither a code nor a key name");
+        EXPECT_EQ(errorOf(std::string("0 0 1 ") + key + " 1"),
+                  "keys.zones:1: h: \"" + std::string(key) + "\" is not a signed 32-bit integer");
+    }
+    EXPECT_EQ(errorOf("0 0 1 1 +128"), "keys.zones:1: code +128 is outside 0-127");
+    EXPECT_EQ(errorOf("0 0 1 1 -000000000000000000000001"),
+              "keys.zones:1: code -000000000000000000000001 is outside 0-127");
+}
+
+TEST(ZoneFile, RefusesAZoneWhoseKeyIsStillAQuestionMark)
+{
+    const std::string message
+        = "keys.zones:2: this zone has no key yet; put a key name in place of ?";
+    EXPECT_EQ(errorOf("0 0 1 1 KBD_esc\n1 2 3 4 ?   # cap 2\n"), message);
+    EXPECT_EQ(errorOf("0 0 1 1 KBD_esc\n1 2 3 4 ? locked\n"), message);
+    EXPECT_EQ(errorOf("[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1},\n"
+                      " {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": \"?\"}]"),
+              message);
+    // "?" as the text of a code without an entry is what tvk zones prints, and stays.
+    EXPECT_EQ(parseZoneFile("0 0 1 1 113 0 ?\n", "k").zones.size(), 1u);
+    EXPECT_EQ(parseZoneFile("[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 127, "
+                            "\"text\": \"?\"}]",
+                            "k")
+                  .zones.size(),
+              1u);
+}
+
+TEST(ZoneFile, ShowsWhatItQuotesOfTheFileEscapedAndShort)
+{
+    const std::string zone = "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, ";
+    const struct
+    {
+        std::string content;
+        const char *message;
+    } cases[] = {
+        {std::string("0 0 1 1 KBD_\x1B[2J\x1B]0;title\x07"),
+         "keys.zones:1: unknown key name \"KBD_\\x1B[2J\\x1B]0;title\\x07\""},
+        {std::string("0 0 1 1 49 0 a\0b\tc\rd\x7F", 21),
+         "keys.zones:1: \"a\\x00b\\tc\\rd\\x7F\" is not the text of code 49, \"KBD_esc          "
+         "49\""},
+        {"0 0 1 1 KBD_\xC2\x9B\xE2\x80\xAE\"\\",
+         "keys.zones:1: unknown key name \"KBD_\\u009B\\u202E\\\"\\\\\""},
+        {"0 0 1 1 KBD_\xC3\xA9t\xC3\xA9",
+         "keys.zones:1: unknown key name \"KBD_\xC3\xA9t\xC3\xA9\""},
+        {"0 0 1 x" + std::string(1000000, '\x1B') + " 1",
+         "keys.zones:1: h: \"x\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B...\" is not a signed "
+         "32-bit integer"},
+        {"0 0 1 1 " + std::string(1000000, '9'),
+         "keys.zones:1: code 9999999999999999999999999999999999999... is outside 0-127"},
+        {"[" + zone + "\"code\": \"KBD_\\u001b[31m\\u0000\"}]",
+         "keys.zones:1: unknown key name \"KBD_\\x1B[31m\\x00\""},
+        {"[" + zone + "\"code\": 1, \"\\u009b\": 1}]", "keys.zones:1: unknown member \"\\u009B\""},
+        {"[" + zone + "\"code\": 1, \"text\": \"" + std::string(1000000, 'a') + "\"}]",
+         "keys.zones:1: \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" is not the text of code 1, "
+         "\"KBD_1            1\""},
+        {"[" + zone + "\"code\": \"" + std::string(1000000, 'a') + "\"}]",
+         "keys.zones:1: unknown key name \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(errorOf(c.content), c.message);
+    }
+}
+
+TEST(ZoneFile, ShowsJsonNumbersAsWritten)
+{
+    const std::string zone = "[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, ";
+    const std::string digits(1000000, '7');
+    const struct
+    {
+        std::string content;
+        const char *message;
+    } cases[] = {
+        {"[{\"x\": 1e999}]", "keys.zones:1: \"x\": 1e999 is not a signed 32-bit integer"},
+        {"[{\"x\": -1E+400}]", "keys.zones:1: \"x\": -1E+400 is not a signed 32-bit integer"},
+        {"[{\"x\": " + digits + "}]",
+         "keys.zones:1: \"x\": 7777777777777777777777777777777777777... is not a signed 32-bit "
+         "integer"},
+        {"[{\"x\": 0." + digits + "}]",
+         "keys.zones:1: \"x\": 0.77777777777777777777777777777777777... is not a signed 32-bit "
+         "integer"},
+        {"[{\"x\": 2.0e0}]", "keys.zones:1: \"x\": 2.0e0 is not a signed 32-bit integer"},
+        {"[{\"x\": -2147483649}]",
+         "keys.zones:1: \"x\": -2147483649 is not a signed 32-bit integer"},
+        {"[{\"x\": 18446744073709551616}]",
+         "keys.zones:1: \"x\": 18446744073709551616 is not a signed 32-bit integer"},
+        {"[{\"code\": 1e999}]", "keys.zones:1: \"code\": 1e999 is neither a code nor a key name"},
+        {"[{\"code\": 1.0}]", "keys.zones:1: \"code\": 1.0 is neither a code nor a key name"},
+        {"[{\"code\": 99999999999999999999}]",
+         "keys.zones:1: code 99999999999999999999 is outside 0-127"},
+        {"[{\"code\": 18446744073709551615}]",
+         "keys.zones:1: code 18446744073709551615 is outside 0-127"},
+        {"[{\"code\": -" + digits + "}]",
+         "keys.zones:1: code -777777777777777777777777777777777777... is outside 0-127"},
+        {zone + "\"locked\": -0}]", "keys.zones:1: \"locked\": -0 is not true or false"},
+        {zone + "\"text\": 1e999}]", "keys.zones:1: \"text\": 1e999 is not a text or null"},
+        {"[1e999]",
+         "keys.zones:1: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", \"locked\", "
+         "\"text\"}, not 1e999"},
+        {"[[1, 1e999]]",
+         "keys.zones:1: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", \"locked\", "
+         "\"text\"}, not [1, 1e999..."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 60));
+        EXPECT_EQ(errorOf(c.content), c.message);
+    }
+    EXPECT_EQ(parseZoneFile("[{\"x\": -0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": -0}]", "k").zones,
+              (std::vector<PaintZone> {{0, 0, 1, 1, 0, false}}));
+}
+
+TEST(ZoneFile, RefusesAMemberGivenTwice)
+{
+    const std::string zone = "[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, ";
+    const struct
+    {
+        std::string content;
+        const char *message;
+    } cases[] = {
+        {zone + "\"x\": 0}]", "keys.zones:1: \"x\" given twice"},
+        {zone + "\"code\": \"KBD_1\"}]", "keys.zones:1: \"code\" given twice"},
+        {zone + "\"locked\": true, \"locked\": true}]", "keys.zones:1: \"locked\" given twice"},
+        {zone + "\"text\": null,\n\"text\": null}]", "keys.zones:1: \"text\" given twice"},
+        {zone + "\"\\u0078\": 0}]", "keys.zones:1: \"x\" given twice"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(errorOf(c.content), c.message);
+    }
+}
+
+namespace {
+
+// `text` in UTF-16 as PowerShell writes it: a byte order mark, then the code units.
+std::string utf16(std::u16string_view text, bool bigEndian = false)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = char(unit >> 8), low = char(unit & 0xFF);
+        bytes += bigEndian ? std::string {high, low} : std::string {low, high};
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(ZoneFile, ReadsUtf16WithAByteOrderMarkAsTheSameText)
+{
+    const std::u16string text = u"# caf\u00E9 \U0001F600\r\n0 0 40 10 49 1 KBD_esc          49\r\n"
+                                u"5 6 7 8 KBD_CCI\r\n";
+    const std::u16string json = u"[{\"x\": 0, \"y\": 0, \"w\": 40, \"h\": 10, \"code\": "
+                                u"\"KBD_esc\", \"locked\": true, \"text\": \"\\u004BBD_esc   "
+                                u"       49\"}, {\"x\": 5, \"y\": 6, \"w\": 7, \"h\": 8, "
+                                u"\"code\": 101}]";
+    const std::vector<PaintZone> zones = {{0, 0, 40, 10, 49, true}, {5, 6, 7, 8, 101, false}};
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        EXPECT_EQ(parseZoneFile(utf16(text, bigEndian), "k").zones, zones);
+        EXPECT_EQ(parseZoneFile(utf16(json, bigEndian), "k").zones, zones);
+        EXPECT_EQ(errorOf(utf16(u"\n\n0 0 1 1 KBD_\u00E9", bigEndian)),
+                  "keys.zones:3: unknown key name \"KBD_\xC3\xA9\"");
+    }
+}
+
+TEST(ZoneFile, NamesTheEncodingOfAFileItCannotRead)
+{
+    const struct
+    {
+        std::string content;
+        const char *message;
+    } cases[] = {
+        {std::string("\xFF\xFE\0\0"
+                     "0\0\0\0",
+                     8),
+         "keys.zones:1: the file is in UTF-32; save it as UTF-8 or UTF-16"},
+        {std::string("\0\0\xFE\xFF\0\0\0"
+                     "0",
+                     8),
+         "keys.zones:1: the file is in UTF-32; save it as UTF-8 or UTF-16"},
+        {std::string("0\0 \0", 4),
+         "keys.zones:1: the file looks like UTF-16 or UTF-32 without a byte order mark; save it "
+         "as UTF-8, or as UTF-16 with the mark"},
+        {std::string("\0[", 2),
+         "keys.zones:1: the file looks like UTF-16 or UTF-32 without a byte order mark; save it "
+         "as UTF-8, or as UTF-16 with the mark"},
+        {utf16(u"# one\n# two\n\xD83D 0 0 1 1 1"),
+         "keys.zones:3: the file is not valid UTF-16: 0xD83D is half of a surrogate pair without "
+         "its other half"},
+        {utf16(u"\xDE00"),
+         "keys.zones:1: the file is not valid UTF-16: 0xDE00 is half of a surrogate pair without "
+         "its other half"},
+        {utf16(u"0 0 1 1 1\n") + "0",
+         "keys.zones:2: the file is not valid UTF-16: it ends in the middle of a character"},
+        // Windows-1252, as an editor on Windows may save it.
+        {"0 0 1 1 KBD_\xE9",
+         "keys.zones:1: \"KBD_\\xE9\" is not UTF-8 text; save the file as "
+         "UTF-8 or UTF-16"},
+        {"0 0 1 1 49 0 KBD_esc \xE9",
+         "keys.zones:1: \"KBD_esc \\xE9\" is not UTF-8 text; save the "
+         "file as UTF-8 or UTF-16"},
+        {"[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1,\n\"code\": \"caf\xE9\"}]",
+         "keys.zones:2: \"caf\\xE9\" is not UTF-8 text; save the file as UTF-8 or UTF-16"},
+        {"[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"text\": \"\xED\xA0\x80\"}]",
+         "keys.zones:1: \"\\xED\\xA0\\x80\" is not UTF-8 text; save the file as UTF-8 or UTF-16"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(errorOf(c.content), c.message);
+    }
+    // Comments are no name or text, and are not looked at.
+    EXPECT_EQ(parseZoneFile("# caf\xE9\n0 0 1 1 1 # \xFF\n", "k").zones.size(), 1u);
+}
+
+TEST(ZoneFile, TellsJsonSyntaxErrorsInItsOwnWords)
+{
+    const std::string zone = "[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1";
+    const struct
+    {
+        std::string content;
+        const char *message;
+    } cases[] = {
+        {"[{\"x\" 0}]", "keys.zones:1: bad JSON at column 7: expected ':', not 0"},
+        {"[{\"x\": 0,}]",
+         "keys.zones:1: bad JSON at column 10: expected a member name in quotes, not '}'"},
+        {"[{\"x\": 0 \"y\": 1}]",
+         "keys.zones:1: bad JSON at column 10: expected ',' or '}', not \"y\""},
+        {"[{,}]",
+         "keys.zones:1: bad JSON at column 3: expected a member name in quotes or '}', not ','"},
+        {"[,]", "keys.zones:1: bad JSON at column 2: expected a zone or ']', not ','"},
+        {zone + "},\n  ]", "keys.zones:2: bad JSON at column 3: expected a zone, not ']'"},
+        {zone + "}]]",
+         "keys.zones:1: bad JSON at column 46: expected nothing after the closing ']', not ']'"},
+        {zone + "}\n{", "keys.zones:2: bad JSON at column 1: expected ',' or ']', not '{'"},
+        {zone + ", \"text\": \"a\x01\"}]",
+         "keys.zones:1: bad JSON at column 56: a text holds the control character \\x01; JSON "
+         "writes it as \\u0001"},
+        {"[{\"x\": \"ab\n\"}]",
+         "keys.zones:1: bad JSON at column 8: this text is not closed on "
+         "its line"},
+        {"[{\"x\": \"ab",
+         "keys.zones:1: bad JSON at column 8: this text is not closed before the "
+         "end of the file"},
+        {"[{\"x\": \"a\\qb\"}]",
+         "keys.zones:1: bad JSON at column 10: \\q is not an escape of JSON"},
+        {"[{\"x\": \"a\\u12g4\"}]",
+         "keys.zones:1: bad JSON at column 10: \\u12g4 is not an escape of JSON; \\u takes four "
+         "hex digits"},
+        {"[{\"x\": \"a\\ud800\\u0041\"}]",
+         "keys.zones:1: bad JSON at column 10: \\ud800 is half of a UTF-16 surrogate pair "
+         "without its other half"},
+        {"[{\"x\": \"\\uDC00\"}]",
+         "keys.zones:1: bad JSON at column 9: \\uDC00 is half of a UTF-16 surrogate pair "
+         "without its other half"},
+        {"[{\"x\": -}]", "keys.zones:1: bad JSON at column 8: \"-\" is not a JSON number"},
+        {"[{\"x\": 1.e5}]", "keys.zones:1: bad JSON at column 8: \"1.e5\" is not a JSON number"},
+        {"[{\"x\": 01}]", "keys.zones:1: bad JSON at column 9: expected ',' or '}', not 1"},
+        {"[{\"x\": tru}]", "keys.zones:1: bad JSON at column 8: \"tru\" is not a JSON value"},
+        {"[{\"x\": 'a'}]", "keys.zones:1: bad JSON at column 8: \"'a'\" is not a JSON value"},
+        {"[{\xE2\x80\x9Cx\xE2\x80\x9D: 0}]",
+         "keys.zones:1: bad JSON at column 3: \"\xE2\x80\x9Cx\xE2\x80\x9D\" is not a JSON value"},
+        {"[ // zones\n]", "keys.zones:1: bad JSON at column 3: \"//\" is not a JSON value"},
+        {"[{\"x\": \x1B[31m}]",
+         "keys.zones:1: bad JSON at column 8: \"\\x1B\" is not a JSON value"},
+        {"[{\"x\": " + std::string(1000000, 'z') + "}]",
+         "keys.zones:1: bad JSON at column 8: \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\" is not "
+         "a JSON value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 60));
+        EXPECT_EQ(errorOf(c.content), c.message);
+    }
+}
+
+TEST(ZoneFile, EveryDamagedJsonFileFailsWithAShortMessageOfItsOwn)
+{
+    // Each prefix of a valid file, and the file with each byte replaced by a few that break
+    // JSON in different ways: whatever the library stops at is told as FILE:LINE: and in this
+    // program's words, without a byte that a terminal would act on.
+    const std::string valid
+        = "[\n  {\"x\": -3, \"y\": 2147483647, \"w\": 1, \"h\": 1, \"code\": 117, \"locked\": "
+          "true, \"text\": null},\n  {\"code\": \"KBD_CCI\", \"x\": 1e0, \"text\": \"\\u0041\"}\n]";
+    std::vector<std::string> damaged;
+    for (std::size_t i = 1; i < valid.size(); ++i)
+        damaged.push_back(valid.substr(0, i));
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        for (const char *bytes : {"\x01", "\xFF", "}", "\"", ",", "\\", "9e999", "[[", "\x1B"}) {
+            std::string copy = valid;
+            copy.replace(i, 1, bytes);
+            damaged.push_back(copy);
+        }
+    }
+    for (const auto &content : damaged) {
+        SCOPED_TRACE(content);
+        const std::string message = errorOf(content);
+        EXPECT_EQ(message.rfind("keys.zones:", 0), 0u);
+        EXPECT_EQ(message.find("json.exception"), std::string::npos);
+        EXPECT_EQ(message.find("syntax error"), std::string::npos);
+        EXPECT_EQ(message.find("this is not JSON as zone files take it"), std::string::npos);
+        EXPECT_LT(message.size(), 200u);
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        }));
     }
 }

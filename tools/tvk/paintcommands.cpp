@@ -24,10 +24,23 @@ namespace {
 constexpr std::uint64_t MaxZoneFileBytes = std::uint64_t(64) << 20;
 constexpr const char *StandardInputName = "(standard input)";
 
-std::string readZoneFile(const std::string &path)
+std::vector<std::uint8_t> readZoneFile(const std::string &path)
 {
-    const auto bytes = platform::readWholeFile(path, MaxZoneFileBytes);
-    return std::string(bytes.begin(), bytes.end());
+    platform::FileReader reader(path);
+    auto bytes = platform::readToEnd(reader, MaxZoneFileBytes);
+    if (bytes)
+        return std::move(*bytes);
+    std::string size;
+    if (reader.regular()) {
+        // Digits in groups of three, as sizes are written in messages.
+        const std::string digits = std::to_string(reader.size());
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            size += (i > 0 && (digits.size() - i) % 3 == 0 ? "," : "") + digits.substr(i, 1);
+        size += " bytes; ";
+    }
+    throw CommandError((path == platform::StandardStreamName ? StandardInputName : path)
+                       + ": too large for a zone file (" + size + "the limit is "
+                       + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
 }
 
 // A decimal integer, as a position on the command line is written. One too large for any
