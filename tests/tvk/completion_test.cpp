@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
 {
-    for (const char *name : {"a.bmp", "b.PNG", "c.map", "d.tvk", "e.zones"})
+    for (const char *name : {"a.bmp", "b.PNG", "c.map", "d.tvk", "e.zones", "f.json"})
         writeFile(file(name), "");
     fs::create_directory(dir / "sub");
     const struct
@@ -44,7 +44,7 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         const char *line;
         const char *offers;
     } cases[] = {
-        {"tvk ", "--help at build check convert diff extract help info keys paint preview zones "},
+        {"tvk ", "--help at build check convert diff extract help info keys layout paint preview zones "},
         {"tvk p", "paint preview "},
         {"tvk build ", "a.bmp b.PNG sub "},
         {"tvk build a.bmp ", "--help -m -o "},
@@ -56,7 +56,7 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk preview d.tvk -o ", "b.PNG sub "},
         {"tvk preview d.tvk --scale 1", "1 10 11 12 13 14 15 16 "},
         {"tvk extract d.tvk -p ", "a.bmp sub "},
-        {"tvk paint ", "a.bmp b.PNG c.map d.tvk e.zones sub "},
+        {"tvk paint ", "a.bmp b.PNG c.map d.tvk e.zones f.json sub "},
         {"tvk paint e.zones -", "--help -m -o "},
         {"tvk paint e.zones -o ", "c.map sub "},
         {"tvk zones --", "--help --json "},
@@ -64,6 +64,12 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk at c.map ", " "},
         {"tvk diff c.map ", "c.map d.tvk sub "},
         {"tvk check c.map ", "c.map d.tvk sub "},
+        {"tvk layout ", "f.json sub "},
+        {"tvk layout f.json --p", "--picture "},
+        {"tvk layout f.json --picture ", "a.bmp sub "},
+        {"tvk layout f.json -o ", "d.tvk sub "},
+        {"tvk layout f.json --map ", "c.map sub "},
+        {"tvk layout f.json --height ", " "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
