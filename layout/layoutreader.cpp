@@ -132,6 +132,9 @@ public:
             root = Json::parse(text.begin(), text.end());
         } catch (const Json::parse_error &error) {
             throw LayoutError(m_name + ": not JSON (byte " + std::to_string(error.byte) + ")");
+        } catch (const Json::exception &) {
+            // The parser's only other failure: a number beyond a double's range.
+            throw LayoutError(m_name + ": not JSON (a number too large)");
         }
         if (!root.is_array())
             throw LayoutError(m_name + ": " + typeName(root)

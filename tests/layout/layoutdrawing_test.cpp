@@ -93,8 +93,8 @@ TEST(LayoutDrawing, LegendsStayInsideTheirCapsAtTheirPlaces)
     // Centre: 3 pixels wide, centred on the face (between the top and bottom rows here).
     EXPECT_EQ(countColor(d.picture, 0, 15, 32, 1, blue), 3);
     EXPECT_EQ(countColor(d.picture, 14, 15, 3, 1, blue), 3);
-    // The long legend is cut to what the face holds: 7 glyphs of 4 pixels.
-    EXPECT_EQ(countColor(d.picture, 33, 1, 31, 1, blue), 7 * 3);
+    // The long legend is cut to what the face holds: "A very", five glyphs with ink.
+    EXPECT_EQ(countColor(d.picture, 33, 1, 31, 1, blue), 5 * 3);
     EXPECT_EQ(countColor(d.picture, 61, 0, 3, 32, blue), 0);
 }
 

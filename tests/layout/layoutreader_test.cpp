@@ -110,6 +110,7 @@ TEST(LayoutReader, MalformedInputFailsNamingTheRowAndKey)
     };
     const Case cases[] = {
         {"[[\"A\"", "board.json: not JSON (byte 6)"},
+        {"[[{\"x\": 1e999}, \"A\"]]", "board.json: not JSON (a number too large)"},
         {"{\"rows\": []}", "board.json: an object, not a keyboard layout (an array of rows)"},
         {"[[\"A\"], 5]", "board.json: row 2 is a number, not an array of keys"},
         {"[{}, {}]", "board.json: row 1 is an object, not an array of keys"},
