@@ -40,16 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         const layout::LayoutReading reading = layout::readLayout(text, "fuzz.json");
         // The last byte picks a height, so that both fitting paths are taken.
-        const std::optional<int> height
-            = size && data[size - 1] % 3 ? std::optional<int>(1 + data[size - 1] % 120) : std::nullopt;
+        const std::optional<int> height = size && data[size - 1] % 3
+            ? std::optional<int>(1 + data[size - 1] % 120)
+            : std::nullopt;
         const layout::FittedLayout fitted = layout::fitLayout(reading.layout, height, "fuzz.json");
-        const layout::LayoutBinding binding
-            = layout::bindLayout(reading.layout, {size % 2 == 0});
+        const layout::LayoutBinding binding = layout::bindLayout(reading.layout, {size % 2 == 0});
         layout::layoutMap(fitted, binding);
         layout::layoutZoneText(reading.layout, fitted, binding);
         BlockFont font;
         layout::drawLayout(reading.layout, fitted, binding, font);
-    } catch (const layout::LayoutError &) {
-    }
+    } catch (const layout::LayoutError &) { }
     return 0;
 }

@@ -204,8 +204,8 @@ void drawCap(Canvas &canvas, const CapMask &mask, std::uint32_t fill, std::uint3
         for (int x = b.x; x < b.x + b.w; ++x) {
             if (!mask.at(x, y))
                 continue;
-            const bool edge
-                = !mask.at(x - 1, y) || !mask.at(x + 1, y) || !mask.at(x, y - 1) || !mask.at(x, y + 1);
+            const bool edge = !mask.at(x - 1, y) || !mask.at(x + 1, y) || !mask.at(x, y - 1)
+                || !mask.at(x, y + 1);
             canvas.set(x, y, edge ? outline : fill);
         }
     }
@@ -225,14 +225,15 @@ void drawRun(Canvas &canvas, const Run &run, int penX, int baseline, const Area 
     }
 }
 
-void drawLegends(Canvas &canvas, const LayoutKey &key, const KeyBinding &binding,
-                 const Area &area, int unitPixels, LegendFont &font, std::uint32_t background)
+void drawLegends(Canvas &canvas, const LayoutKey &key, const KeyBinding &binding, const Area &area,
+                 int unitPixels, LegendFont &font, std::uint32_t background)
 {
     if (area.w <= 0 || area.h <= 0)
         return;
     bool topRowUsed = false;
     for (int p = TopLeft; p <= TopRight; ++p)
-        topRowUsed = topRowUsed || (!key.legends[std::size_t(p)].empty() && p != binding.namingLegend);
+        topRowUsed
+            = topRowUsed || (!key.legends[std::size_t(p)].empty() && p != binding.namingLegend);
 
     for (int p = 0; p < LegendPositions; ++p) {
         const std::string &legend = key.legends[std::size_t(p)];
@@ -330,7 +331,8 @@ platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &f
     platform::TBitmap picture(canvas.width, canvas.height, 24);
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x)
-            picture.SetPixel(x, y, canvas.pixels[std::size_t(y) * std::size_t(canvas.width) + std::size_t(x)]);
+            picture.SetPixel(
+                x, y, canvas.pixels[std::size_t(y) * std::size_t(canvas.width) + std::size_t(x)]);
     }
     return picture;
 }

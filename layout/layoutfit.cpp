@@ -64,9 +64,9 @@ FittedLayout fitLayout(const KeyboardLayout &layout, std::optional<int> height,
                     || edge(r.y + r.h - bounds.top, 1) > maxRows;
             };
             if (outside(key.rect) || (key.hasSecondRect && outside(key.secondRect)))
-                throw LayoutError(name + ": row " + std::to_string(key.row) + ", "
-                                  + key.describe() + ": lies outside the 320 x "
-                                  + std::to_string(maxRows) + " toolbar");
+                throw LayoutError(name + ": row " + std::to_string(key.row) + ", " + key.describe()
+                                  + ": lies outside the 320 x " + std::to_string(maxRows)
+                                  + " toolbar");
         }
         throw LayoutError(name + ": the layout does not fit the toolbar");
     }

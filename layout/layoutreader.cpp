@@ -17,7 +17,7 @@ using Where = std::function<std::string()>;
 
 // The order in which a key's string lists its legends when no alignment flag is set.
 constexpr LegendPosition StoredOrder[LegendPositions] = {
-    TopLeft,     BottomLeft, TopRight,  BottomRight, FrontLeft,    FrontRight,
+    TopLeft,    BottomLeft,  TopRight,  BottomRight, FrontLeft,    FrontRight,
     CenterLeft, CenterRight, TopCenter, Center,      BottomCenter, FrontCenter,
 };
 
@@ -122,8 +122,7 @@ class Reader
 public:
     explicit Reader(const std::string &name)
         : m_name(name)
-    {
-    }
+    { }
 
     LayoutReading read(std::string_view text)
     {

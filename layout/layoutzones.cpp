@@ -19,8 +19,7 @@ std::string nameOf(int code)
 
 } // namespace
 
-std::vector<keymap::PaintZone> layoutZones(const FittedLayout &fitted,
-                                           const LayoutBinding &binding)
+std::vector<keymap::PaintZone> layoutZones(const FittedLayout &fitted, const LayoutBinding &binding)
 {
     std::vector<keymap::PaintZone> zones;
     for (std::size_t i = 0; i < fitted.keys.size(); ++i) {

@@ -115,32 +115,54 @@ const std::map<std::string, int> &pairedLegends()
         std::map<std::string, int> t;
         // The main block's shifted pairs (a US board's).
         const char *shifted[][3] = {
-            {"~", "`", "KBD_grave"},         {"!", "1", "KBD_1"},
-            {"@", "2", "KBD_2"},             {"#", "3", "KBD_3"},
-            {"$", "4", "KBD_4"},             {"%", "5", "KBD_5"},
-            {"^", "6", "KBD_6"},             {"&", "7", "KBD_7"},
-            {"*", "8", "KBD_8"},             {"(", "9", "KBD_9"},
-            {")", "0", "KBD_0"},             {"_", "-", "KBD_minus"},
-            {"+", "=", "KBD_equals"},        {"{", "[", "KBD_leftbracket"},
-            {"}", "]", "KBD_rightbracket"},  {"|", "\\", "KBD_backslash"},
-            {":", ";", "KBD_semicolon"},     {"\"", "'", "KBD_quote"},
-            {"<", ",", "KBD_comma"},         {">", ".", "KBD_period"},
+            {"~", "`", "KBD_grave"},
+            {"!", "1", "KBD_1"},
+            {"@", "2", "KBD_2"},
+            {"#", "3", "KBD_3"},
+            {"$", "4", "KBD_4"},
+            {"%", "5", "KBD_5"},
+            {"^", "6", "KBD_6"},
+            {"&", "7", "KBD_7"},
+            {"*", "8", "KBD_8"},
+            {"(", "9", "KBD_9"},
+            {")", "0", "KBD_0"},
+            {"_", "-", "KBD_minus"},
+            {"+", "=", "KBD_equals"},
+            {"{", "[", "KBD_leftbracket"},
+            {"}", "]", "KBD_rightbracket"},
+            {"|", "\\", "KBD_backslash"},
+            {":", ";", "KBD_semicolon"},
+            {"\"", "'", "KBD_quote"},
+            {"<", ",", "KBD_comma"},
+            {">", ".", "KBD_period"},
             {"?", "/", "KBD_slash"},
             // A UK board's: the ISO key beside Enter sits where a US board has its backslash.
-            {"\"", "2", "KBD_2"},           {"\xC2\xA3", "3", "KBD_3"},
-            {"\xC2\xAC", "`", "KBD_grave"}, {"@", "'", "KBD_quote"},
+            {"\"", "2", "KBD_2"},
+            {"\xC2\xA3", "3", "KBD_3"},
+            {"\xC2\xAC", "`", "KBD_grave"},
+            {"@", "'", "KBD_quote"},
             {"~", "#", "KBD_backslash"},
             // The keypad's second legends.
-            {"7", "home", "KBD_kp7"},        {"8", "\xE2\x86\x91", "KBD_kp8"},
-            {"9", "pgup", "KBD_kp9"},        {"9", "pg up", "KBD_kp9"},
-            {"9", "page up", "KBD_kp9"},     {"4", "\xE2\x86\x90", "KBD_kp4"},
-            {"6", "\xE2\x86\x92", "KBD_kp6"}, {"1", "end", "KBD_kp1"},
-            {"2", "\xE2\x86\x93", "KBD_kp2"}, {"3", "pgdn", "KBD_kp3"},
-            {"3", "pg dn", "KBD_kp3"},       {"3", "page down", "KBD_kp3"},
-            {"0", "ins", "KBD_kp0"},         {"0", "insert", "KBD_kp0"},
-            {".", "del", "KBD_kpperiod"},    {".", "delete", "KBD_kpperiod"},
-            {"8", "up", "KBD_kp8"},          {"2", "down", "KBD_kp2"},
-            {"4", "left", "KBD_kp4"},        {"6", "right", "KBD_kp6"},
+            {"7", "home", "KBD_kp7"},
+            {"8", "\xE2\x86\x91", "KBD_kp8"},
+            {"9", "pgup", "KBD_kp9"},
+            {"9", "pg up", "KBD_kp9"},
+            {"9", "page up", "KBD_kp9"},
+            {"4", "\xE2\x86\x90", "KBD_kp4"},
+            {"6", "\xE2\x86\x92", "KBD_kp6"},
+            {"1", "end", "KBD_kp1"},
+            {"2", "\xE2\x86\x93", "KBD_kp2"},
+            {"3", "pgdn", "KBD_kp3"},
+            {"3", "pg dn", "KBD_kp3"},
+            {"3", "page down", "KBD_kp3"},
+            {"0", "ins", "KBD_kp0"},
+            {"0", "insert", "KBD_kp0"},
+            {".", "del", "KBD_kpperiod"},
+            {".", "delete", "KBD_kpperiod"},
+            {"8", "up", "KBD_kp8"},
+            {"2", "down", "KBD_kp2"},
+            {"4", "left", "KBD_kp4"},
+            {"6", "right", "KBD_kp6"},
         };
         for (const auto &entry : shifted)
             t[pairKey(entry[0], entry[1])] = code(entry[2]);
@@ -158,16 +180,11 @@ const std::map<std::string, TwinKeys> &twinLegends()
             t[d] = {code("KBD_" + d), code("KBD_kp" + d)};
         }
         const char *twins[][3] = {
-            {"/", "KBD_slash", "KBD_kpslash"},
-            {"*", "KBD_8", "KBD_kpmultiply"},
-            {"-", "KBD_minus", "KBD_kpminus"},
-            {"+", "KBD_equals", "KBD_kpplus"},
-            {".", "KBD_period", "KBD_kpperiod"},
-            {"enter", "KBD_enter", "KBD_kpenter"},
-            {"return", "KBD_enter", "KBD_kpenter"},
-            {"shift", "KBD_leftshift", "KBD_rightshift"},
-            {"ctrl", "KBD_leftctrl", "KBD_rightctrl"},
-            {"control", "KBD_leftctrl", "KBD_rightctrl"},
+            {"/", "KBD_slash", "KBD_kpslash"},         {"*", "KBD_8", "KBD_kpmultiply"},
+            {"-", "KBD_minus", "KBD_kpminus"},         {"+", "KBD_equals", "KBD_kpplus"},
+            {".", "KBD_period", "KBD_kpperiod"},       {"enter", "KBD_enter", "KBD_kpenter"},
+            {"return", "KBD_enter", "KBD_kpenter"},    {"shift", "KBD_leftshift", "KBD_rightshift"},
+            {"ctrl", "KBD_leftctrl", "KBD_rightctrl"}, {"control", "KBD_leftctrl", "KBD_rightctrl"},
             {"alt", "KBD_leftalt", "KBD_rightalt"},
         };
         for (const auto &entry : twins)
@@ -225,14 +242,15 @@ std::string displayText(std::string_view legend)
                     bool ok = name.size() > (hex ? 2u : 1u);
                     for (std::size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
                         const char d = name[k];
-                        int digit = d >= '0' && d <= '9' ? d - '0'
+                        int digit = d >= '0' && d <= '9'  ? d - '0'
                             : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
                             : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                           : -1;
                         ok = digit >= 0;
                         value = value * (hex ? 16 : 10) + char32_t(digit);
                     }
-                    if (ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+                    if (ok && value > 0 && value <= 0x10FFFF
+                        && !(value >= 0xD800 && value <= 0xDFFF))
                         replacement = encodeUtf8(std::u32string(1, value));
                 } else if (const auto found = characterReferences().find(name);
                            found != characterReferences().end()) {
@@ -301,16 +319,36 @@ std::optional<TwinKeys> twinKeysOf(const std::string &legend)
 std::optional<std::string> abbreviationOf(std::string_view legend)
 {
     static const std::map<std::string, std::string> table = {
-        {"backspace", "Bksp"},   {"back space", "Bksp"},  {"caps lock", "Caps"},
-        {"capslock", "Caps"},    {"page up", "PgUp"},     {"page down", "PgDn"},
-        {"pgup", "PU"},          {"pgdn", "PD"},          {"insert", "Ins"},
-        {"delete", "Del"},       {"escape", "Esc"},       {"num lock", "Num"},
-        {"numlock", "Num"},      {"scroll lock", "ScrLk"}, {"scrolllock", "ScrLk"},
-        {"scrlk", "SL"},         {"print screen", "PrtSc"}, {"prtsc", "PS"},
-        {"enter", "Ent"},        {"return", "Ret"},       {"shift", "Shft"},
-        {"control", "Ctrl"},     {"ctrl", "Ct"},          {"home", "Hm"},
-        {"pause", "Pse"},        {"break", "Brk"},        {"space", "Spc"},
-        {"spacebar", "Space"},   {"menu", "Mnu"},         {"tab", "Tb"},
+        {"backspace", "Bksp"},
+        {"back space", "Bksp"},
+        {"caps lock", "Caps"},
+        {"capslock", "Caps"},
+        {"page up", "PgUp"},
+        {"page down", "PgDn"},
+        {"pgup", "PU"},
+        {"pgdn", "PD"},
+        {"insert", "Ins"},
+        {"delete", "Del"},
+        {"escape", "Esc"},
+        {"num lock", "Num"},
+        {"numlock", "Num"},
+        {"scroll lock", "ScrLk"},
+        {"scrolllock", "ScrLk"},
+        {"scrlk", "SL"},
+        {"print screen", "PrtSc"},
+        {"prtsc", "PS"},
+        {"enter", "Ent"},
+        {"return", "Ret"},
+        {"shift", "Shft"},
+        {"control", "Ctrl"},
+        {"ctrl", "Ct"},
+        {"home", "Hm"},
+        {"pause", "Pse"},
+        {"break", "Brk"},
+        {"space", "Spc"},
+        {"spacebar", "Space"},
+        {"menu", "Mnu"},
+        {"tab", "Tb"},
     };
     const auto found = table.find(normalizeLegend(legend));
     if (found == table.end())

@@ -2,9 +2,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <vector>
 
@@ -19,8 +21,8 @@ struct Strike
     const char *file;
 };
 constexpr Strike MiscFixed[] = {
-    {6, "4x6.pcf.gz"},   {7, "5x7.pcf.gz"},   {8, "5x8.pcf.gz"},   {9, "6x9.pcf.gz"},
-    {10, "6x10.pcf.gz"}, {12, "6x12.pcf.gz"}, {13, "6x13.pcf.gz"}, {14, "7x14.pcf.gz"},
+    {6, "4x6.pcf.gz"},   {7, "5x7.pcf.gz"},   {8, "5x8.pcf.gz"},    {9, "6x9.pcf.gz"},
+    {10, "6x10.pcf.gz"}, {12, "6x12.pcf.gz"}, {13, "6x13.pcf.gz"},  {14, "7x14.pcf.gz"},
     {15, "9x15.pcf.gz"}, {18, "9x18.pcf.gz"}, {20, "10x20.pcf.gz"},
 };
 
@@ -74,6 +76,7 @@ struct FreeTypeFont::Faces
     bool oneFile = false;
     std::vector<int> strikes; // a bitmap font file's own sizes
     std::map<int, layout::FontMetrics> metrics;
+    std::list<std::vector<FT_Byte>> unpacked; // the bytes of faces read from memory
 
     ~Faces()
     {
@@ -86,9 +89,40 @@ struct FreeTypeFont::Faces
     FT_Face open(const std::string &path)
     {
         FT_Face face = nullptr;
-        if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face))
+        FT_Error error = 0;
+        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) {
+            // FreeType reads a compressed font by seeking in it, which unpacks it again from
+            // its start each time: several times slower than the whole of tvk's work with a
+            // font of all Unicode. Unpacked once here, it is read from memory.
+            std::vector<FT_Byte> &bytes = unpacked.emplace_back(unpack(path));
+            error = FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face);
+        } else {
+            error = FT_New_Face(library, path.c_str(), 0, &face);
+        }
+        if (error)
             throw FontError("Cannot open font " + path + ": " + reason(error));
         return face;
+    }
+
+    static std::vector<FT_Byte> unpack(const std::string &path)
+    {
+        // Fonts are well below this; it bounds what a wrong file can make tvk unpack.
+        constexpr std::size_t MaxBytes = std::size_t(64) << 20;
+        gzFile file = gzopen(path.c_str(), "rb");
+        if (!file)
+            throw FontError("Cannot open font " + path + ": it cannot be read");
+        std::vector<FT_Byte> bytes;
+        int count = 0;
+        do {
+            const std::size_t done = bytes.size();
+            bytes.resize(done + 65536);
+            count = gzread(file, bytes.data() + done, 65536);
+            bytes.resize(done + std::size_t(std::max(count, 0)));
+        } while (count > 0 && bytes.size() <= MaxBytes);
+        gzclose(file);
+        if (count < 0 || bytes.size() > MaxBytes)
+            throw FontError("Cannot open font " + path + ": it is not a font");
+        return bytes;
     }
 
     // The face drawing `size`, set to it.
@@ -115,8 +149,7 @@ struct FreeTypeFont::Faces
 
 FreeTypeFont::FreeTypeFont(std::unique_ptr<Faces> faces)
     : m_faces(std::move(faces))
-{
-}
+{ }
 
 FreeTypeFont::~FreeTypeFont() = default;
 

@@ -38,38 +38,114 @@ LayoutBinding bind(const layout::KeyboardLayout &board, bool lockModifiers = fal
 // bound to ("None" for the keys the list has no entry for).
 const std::vector<std::pair<std::string, std::string>> Ansi104 = {
     // Function row.
-    {"Esc", "KBD_esc"}, {"F1", "KBD_f1"}, {"F2", "KBD_f2"}, {"F3", "KBD_f3"}, {"F4", "KBD_f4"},
-    {"F5", "KBD_f5"}, {"F6", "KBD_f6"}, {"F7", "KBD_f7"}, {"F8", "KBD_f8"}, {"F9", "KBD_f9"},
-    {"F10", "KBD_f10"}, {"F11", "KBD_f11"}, {"F12", "KBD_f12"}, {"PrtSc", "None"},
-    {"Scroll Lock", "KBD_scrolllock"}, {"Pause", "None"},
+    {"Esc", "KBD_esc"},
+    {"F1", "KBD_f1"},
+    {"F2", "KBD_f2"},
+    {"F3", "KBD_f3"},
+    {"F4", "KBD_f4"},
+    {"F5", "KBD_f5"},
+    {"F6", "KBD_f6"},
+    {"F7", "KBD_f7"},
+    {"F8", "KBD_f8"},
+    {"F9", "KBD_f9"},
+    {"F10", "KBD_f10"},
+    {"F11", "KBD_f11"},
+    {"F12", "KBD_f12"},
+    {"PrtSc", "None"},
+    {"Scroll Lock", "KBD_scrolllock"},
+    {"Pause", "None"},
     // Number row, navigation, keypad top.
-    {"~", "KBD_grave"}, {"!", "KBD_1"}, {"@", "KBD_2"}, {"#", "KBD_3"}, {"$", "KBD_4"},
-    {"%", "KBD_5"}, {"^", "KBD_6"}, {"&", "KBD_7"}, {"*", "KBD_8"}, {"(", "KBD_9"},
-    {")", "KBD_0"}, {"_", "KBD_minus"}, {"+", "KBD_equals"}, {"Backspace", "KBD_backspace"},
-    {"Insert", "KBD_insert"}, {"Home", "KBD_home"}, {"PgUp", "KBD_pageup"},
-    {"Num Lock", "KBD_numlock"}, {"/", "KBD_kpslash"}, {"*", "KBD_kpmultiply"},
+    {"~", "KBD_grave"},
+    {"!", "KBD_1"},
+    {"@", "KBD_2"},
+    {"#", "KBD_3"},
+    {"$", "KBD_4"},
+    {"%", "KBD_5"},
+    {"^", "KBD_6"},
+    {"&", "KBD_7"},
+    {"*", "KBD_8"},
+    {"(", "KBD_9"},
+    {")", "KBD_0"},
+    {"_", "KBD_minus"},
+    {"+", "KBD_equals"},
+    {"Backspace", "KBD_backspace"},
+    {"Insert", "KBD_insert"},
+    {"Home", "KBD_home"},
+    {"PgUp", "KBD_pageup"},
+    {"Num Lock", "KBD_numlock"},
+    {"/", "KBD_kpslash"},
+    {"*", "KBD_kpmultiply"},
     {"-", "KBD_kpminus"},
     // Tab row.
-    {"Tab", "KBD_tab"}, {"Q", "KBD_q"}, {"W", "KBD_w"}, {"E", "KBD_e"}, {"R", "KBD_r"},
-    {"T", "KBD_t"}, {"Y", "KBD_y"}, {"U", "KBD_u"}, {"I", "KBD_i"}, {"O", "KBD_o"},
-    {"P", "KBD_p"}, {"{", "KBD_leftbracket"}, {"}", "KBD_rightbracket"},
-    {"|", "KBD_backslash"}, {"Delete", "KBD_delete"}, {"End", "KBD_end"},
-    {"PgDn", "KBD_pagedown"}, {"7", "KBD_kp7"}, {"8", "KBD_kp8"}, {"9", "KBD_kp9"},
+    {"Tab", "KBD_tab"},
+    {"Q", "KBD_q"},
+    {"W", "KBD_w"},
+    {"E", "KBD_e"},
+    {"R", "KBD_r"},
+    {"T", "KBD_t"},
+    {"Y", "KBD_y"},
+    {"U", "KBD_u"},
+    {"I", "KBD_i"},
+    {"O", "KBD_o"},
+    {"P", "KBD_p"},
+    {"{", "KBD_leftbracket"},
+    {"}", "KBD_rightbracket"},
+    {"|", "KBD_backslash"},
+    {"Delete", "KBD_delete"},
+    {"End", "KBD_end"},
+    {"PgDn", "KBD_pagedown"},
+    {"7", "KBD_kp7"},
+    {"8", "KBD_kp8"},
+    {"9", "KBD_kp9"},
     {"+", "KBD_kpplus"},
     // Caps row.
-    {"Caps Lock", "KBD_capslock"}, {"A", "KBD_a"}, {"S", "KBD_s"}, {"D", "KBD_d"},
-    {"F", "KBD_f"}, {"G", "KBD_g"}, {"H", "KBD_h"}, {"J", "KBD_j"}, {"K", "KBD_k"},
-    {"L", "KBD_l"}, {":", "KBD_semicolon"}, {"\"", "KBD_quote"}, {"Enter", "KBD_enter"},
-    {"4", "KBD_kp4"}, {"5", "KBD_kp5"}, {"6", "KBD_kp6"},
+    {"Caps Lock", "KBD_capslock"},
+    {"A", "KBD_a"},
+    {"S", "KBD_s"},
+    {"D", "KBD_d"},
+    {"F", "KBD_f"},
+    {"G", "KBD_g"},
+    {"H", "KBD_h"},
+    {"J", "KBD_j"},
+    {"K", "KBD_k"},
+    {"L", "KBD_l"},
+    {":", "KBD_semicolon"},
+    {"\"", "KBD_quote"},
+    {"Enter", "KBD_enter"},
+    {"4", "KBD_kp4"},
+    {"5", "KBD_kp5"},
+    {"6", "KBD_kp6"},
     // Shift row.
-    {"Shift", "KBD_leftshift"}, {"Z", "KBD_z"}, {"X", "KBD_x"}, {"C", "KBD_c"},
-    {"V", "KBD_v"}, {"B", "KBD_b"}, {"N", "KBD_n"}, {"M", "KBD_m"}, {"<", "KBD_comma"},
-    {">", "KBD_period"}, {"?", "KBD_slash"}, {"Shift", "KBD_rightshift"}, {"↑", "KBD_up"},
-    {"1", "KBD_kp1"}, {"2", "KBD_kp2"}, {"3", "KBD_kp3"}, {"Enter", "KBD_kpenter"},
+    {"Shift", "KBD_leftshift"},
+    {"Z", "KBD_z"},
+    {"X", "KBD_x"},
+    {"C", "KBD_c"},
+    {"V", "KBD_v"},
+    {"B", "KBD_b"},
+    {"N", "KBD_n"},
+    {"M", "KBD_m"},
+    {"<", "KBD_comma"},
+    {">", "KBD_period"},
+    {"?", "KBD_slash"},
+    {"Shift", "KBD_rightshift"},
+    {"↑", "KBD_up"},
+    {"1", "KBD_kp1"},
+    {"2", "KBD_kp2"},
+    {"3", "KBD_kp3"},
+    {"Enter", "KBD_kpenter"},
     // Bottom row.
-    {"Ctrl", "KBD_leftctrl"}, {"Win", "None"}, {"Alt", "KBD_leftalt"}, {"", "KBD_space"},
-    {"Alt", "KBD_rightalt"}, {"Win", "None"}, {"Menu", "None"}, {"Ctrl", "KBD_rightctrl"},
-    {"←", "KBD_left"}, {"↓", "KBD_down"}, {"→", "KBD_right"}, {"0", "KBD_kp0"},
+    {"Ctrl", "KBD_leftctrl"},
+    {"Win", "None"},
+    {"Alt", "KBD_leftalt"},
+    {"", "KBD_space"},
+    {"Alt", "KBD_rightalt"},
+    {"Win", "None"},
+    {"Menu", "None"},
+    {"Ctrl", "KBD_rightctrl"},
+    {"←", "KBD_left"},
+    {"↓", "KBD_down"},
+    {"→", "KBD_right"},
+    {"0", "KBD_kp0"},
     {".", "KBD_kpperiod"},
 };
 
@@ -95,8 +171,9 @@ TEST(LayoutBinding, EveryKeyOfThe104KeyBoardIsBoundToItsEntry)
     for (int c = 1; c <= keymap::LastKeyEntry; ++c)
         EXPECT_TRUE(bound.count(c)) << nameOf(c) << " is bound to no key";
     ASSERT_EQ(binding.notes.size(), 1u);
-    EXPECT_EQ(binding.notes[0], "note: keys with no entry in the key list, left None: \"PrtSc\", "
-                                "\"Pause\" \"Break\", \"Win\", \"Win\", \"Menu\"");
+    EXPECT_EQ(binding.notes[0],
+              "note: keys with no entry in the key list, left None: \"PrtSc\", "
+              "\"Pause\" \"Break\", \"Win\", \"Win\", \"Menu\"");
 }
 
 TEST(LayoutBinding, TheIsoBoardBindsItsOwnKeysAndNotesTheSharedOne)
@@ -116,7 +193,8 @@ TEST(LayoutBinding, TheIsoBoardBindsItsOwnKeysAndNotesTheSharedOne)
     // The key beside Enter and the key left of Z both send the backslash's scan code.
     EXPECT_EQ(backslash, (std::vector<std::string> {"~", "|"}));
     ASSERT_EQ(binding.notes.size(), 2u);
-    EXPECT_EQ(binding.notes[1], "note: KBD_backslash is bound to 2 keys: \"~\" \"#\", \"|\" \"\\\"");
+    EXPECT_EQ(binding.notes[1],
+              "note: KBD_backslash is bound to 2 keys: \"~\" \"#\", \"|\" \"\\\"");
 }
 
 TEST(LayoutBinding, TheSixtyPercentBoardLeavesOnlyItsOwnKeysNone)
@@ -170,11 +248,12 @@ TEST(LayoutBinding, NamesDecalsGhostsAndLockedModifiers)
         EXPECT_EQ(binding.keys[i].source, expected[i].source);
         EXPECT_EQ(binding.keys[i].namingLegend, expected[i].namingLegend);
     }
-    EXPECT_EQ(binding.notes, (std::vector<std::string> {
-                                 "note: keys with no entry in the key list, left None: "
-                                 "\"KBD_nothing\"",
-                                 "note: KBD_kp5 is bound to 2 keys: \"KBD_kp5 locked\", \"5\"",
-                             }));
+    EXPECT_EQ(binding.notes,
+              (std::vector<std::string> {
+                  "note: keys with no entry in the key list, left None: "
+                  "\"KBD_nothing\"",
+                  "note: KBD_kp5 is bound to 2 keys: \"KBD_kp5 locked\", \"5\"",
+              }));
 }
 
 TEST(LayoutBinding, LegendsAreReadAsAKeyboardWritesThem)

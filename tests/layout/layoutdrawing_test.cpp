@@ -61,7 +61,8 @@ int countColor(const platform::TBitmap &picture, int x0, int y0, int w, int h, s
 TEST(LayoutDrawing, CapsAreFilledOutlinedAndSeenApart)
 {
     // Ten units wide: 32 pixels a unit, 32 rows.
-    const Drawn d = draw(R"([{"backcolor": "#000080"}, [{"c": "#ff0000"}, "", {"w": 9, "c": "#00ff00"}, ""]])");
+    const Drawn d = draw(
+        R"([{"backcolor": "#000080"}, [{"c": "#ff0000"}, "", {"w": 9, "c": "#00ff00"}, ""]])");
     ASSERT_EQ(d.picture.Width(), 320);
     ASSERT_EQ(d.picture.Height(), 32);
     const std::uint32_t red = rgb(255, 0, 0), darkRed = rgb(153, 0, 0), back = rgb(0, 0, 0x80);
@@ -77,7 +78,8 @@ TEST(LayoutDrawing, CapsAreFilledOutlinedAndSeenApart)
 TEST(LayoutDrawing, LegendsStayInsideTheirCapsAtTheirPlaces)
 {
     // A cap of 32 pixels: its face is 29 pixels inside the outline (1 to 29).
-    const Drawn d = draw(R"([[{"t": "#0000ff", "a": 0}, "A\nB\nC\n\n\n\n\n\n\nD", "A very long legend", {"w": 8}, ""]])");
+    const Drawn d = draw(
+        R"([[{"t": "#0000ff", "a": 0}, "A\nB\nC\n\n\n\n\n\n\nD", "A very long legend", {"w": 8}, ""]])");
     const std::uint32_t blue = rgb(0, 0, 255);
     const int size = layout::legendPixelSize(32, 3); // 14
     ASSERT_EQ(size, 14);
@@ -138,7 +140,8 @@ TEST(LayoutDrawing, ArrowsAreDrawnWhateverTheFontLacks)
 
 TEST(LayoutDrawing, DecalsHaveNoCapGhostsAreFaded)
 {
-    const Drawn d = draw(R"([{"backcolor": "#ffffff"}, [{"d": true, "a": 7}, "X", {"g": true, "c": "#000000"}, "", {"g": false, "w": 8}, ""]])");
+    const Drawn d = draw(
+        R"([{"backcolor": "#ffffff"}, [{"d": true, "a": 7}, "X", {"g": true, "c": "#000000"}, "", {"g": false, "w": 8}, ""]])");
     const std::uint32_t white = rgb(255, 255, 255);
     EXPECT_EQ(d.picture.Pixel(0, 0), white); // no outline
     EXPECT_EQ(d.picture.Pixel(2, 2), white);

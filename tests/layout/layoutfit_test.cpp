@@ -27,7 +27,8 @@ TEST(LayoutFit, The104KeyBoardFitsAtFourteenPixelsAUnit)
 TEST(LayoutFit, NeighboursMeetWithoutGapOrOverlap)
 {
     // Quarter units fall on half pixels at 14 pixels a unit; both sides round alike.
-    const auto board = layouttest::readText(R"([[{"w": 1.25}, "A", {"w": 1.25}, "B", {"w": 6.25}, "C", "D"]])");
+    const auto board
+        = layouttest::readText(R"([[{"w": 1.25}, "A", {"w": 1.25}, "B", {"w": 6.25}, "C", "D"]])");
     const auto fitted = layout::fitLayout(board, 14, "t");
     ASSERT_EQ(fitted.unitPixels, 14);
     for (std::size_t i = 1; i < fitted.keys.size(); ++i) {
@@ -80,7 +81,8 @@ TEST(LayoutFit, ALayoutTooLargeForOnePixelAUnitNamesTheKeyOutside)
         layout::fitLayout(wide, std::nullopt, "wide.json");
         ADD_FAILURE() << "fitted";
     } catch (const LayoutError &error) {
-        EXPECT_STREQ(error.what(), "wide.json: row 1, key \"C\": lies outside the 320 x 120 toolbar");
+        EXPECT_STREQ(error.what(),
+                     "wide.json: row 1, key \"C\": lies outside the 320 x 120 toolbar");
     }
     const auto tall = layouttest::readText(R"([["A"], [{"y": 5}, "B"]])");
     EXPECT_THROW(layout::fitLayout(tall, 6, "tall.json"), LayoutError);

@@ -20,7 +20,7 @@ TEST(LayoutReader, PlacesKeysAsTheRowsAndPropertiesSay)
     ])");
     EXPECT_EQ(board.background, layout::rgb(0x10, 0x20, 0x30));
     const std::vector<UnitRect> rects = {
-        {0, 0, 1, 1}, {1.5, 0, 1.5, 1}, {3, 0, 1, 1}, // w holds for the next key only
+        {0, 0, 1, 1},    {1.5, 0, 1.5, 1},      {3, 0, 1, 1}, // w holds for the next key only
         {0, 1.25, 1, 1}, {1.25, 1.25, 1.25, 2}, //
         {0, 2.25, 1, 1}, // y moved the rows after it too
     };
@@ -46,11 +46,20 @@ TEST(LayoutReader, LegendsGoWhereTheAlignmentPutsThem)
         int position;
     };
     const Case cases[] = {
-        {0, 0, layout::TopLeft},     {0, 1, layout::BottomLeft},   {0, 2, layout::TopRight},
-        {0, 9, layout::Center},      {0, 11, layout::FrontCenter}, {4, 4, layout::FrontCenter},
-        {4, 5, -1},                  {1, 0, layout::TopCenter},    {1, 2, -1},
-        {2, 0, layout::CenterLeft},  {3, 0, layout::Center},       {7, 0, layout::Center},
-        {7, 4, layout::FrontCenter}, {7, 1, -1},
+        {0, 0, layout::TopLeft},
+        {0, 1, layout::BottomLeft},
+        {0, 2, layout::TopRight},
+        {0, 9, layout::Center},
+        {0, 11, layout::FrontCenter},
+        {4, 4, layout::FrontCenter},
+        {4, 5, -1},
+        {1, 0, layout::TopCenter},
+        {1, 2, -1},
+        {2, 0, layout::CenterLeft},
+        {3, 0, layout::Center},
+        {7, 0, layout::Center},
+        {7, 4, layout::FrontCenter},
+        {7, 1, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(layout::legendPosition(c.alignment, c.index), c.position)

@@ -62,8 +62,7 @@ TEST(LayoutZones, TheMapGivesEveryKeyItsRectangleBackTheIsoEnterAsTwo)
         if (keymap::keyCellCode(zone.cell) == enter)
             enterZones.push_back(zone.rect);
     }
-    EXPECT_EQ(enterZones,
-              (std::vector<keymap::CellRect> {{192, 35, 21, 14}, {196, 49, 17, 14}}));
+    EXPECT_EQ(enterZones, (std::vector<keymap::CellRect> {{192, 35, 21, 14}, {196, 49, 17, 14}}));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         const char *line;
         const char *offers;
     } cases[] = {
-        {"tvk ", "--help at build check convert diff extract help info keys layout paint preview zones "},
+        {"tvk ",
+         "--help at build check convert diff extract help info keys layout paint preview zones "},
         {"tvk p", "paint preview "},
         {"tvk build ", "a.bmp b.PNG sub "},
         {"tvk build a.bmp ", "--help -m -o "},

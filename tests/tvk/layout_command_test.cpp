@@ -55,16 +55,15 @@ std::multiset<std::string> listedZones(const std::string &zonesOutput)
 }
 
 class TvkLayout : public TvkProcess
-{
-};
+{ };
 
 TEST_F(TvkLayout, The104KeyBoardBuildsAndEveryKeyComesBackAsItsZone)
 {
-    const Result built = run({"layout", layoutFile("ansi-104.json"), "-o", "board.tvk",
-                              "--picture", "board.bmp", "--map", "board.map", "--zones",
-                              "board.zones"});
+    const Result built = run({"layout", layoutFile("ansi-104.json"), "-o", "board.tvk", "--picture",
+                              "board.bmp", "--map", "board.map", "--zones", "board.zones"});
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(built.err, "tvk: " + layoutFile("ansi-104.json")
+    EXPECT_EQ(built.err,
+              "tvk: " + layoutFile("ansi-104.json")
                   + ": note: keys with no entry in the key list, left None: \"PrtSc\", "
                     "\"Pause\" \"Break\", \"Win\", \"Win\", \"Menu\"\n");
     const std::string toolbar = readFile(file("board.tvk"));
@@ -110,16 +109,18 @@ TEST_F(TvkLayout, TheIsoEnterIsTwoZonesOfOneKey)
 
 TEST_F(TvkLayout, NamedKeysLockedModifiersAndTheLayoutFromStandardInput)
 {
-    const std::string board = R"([["Quit\nKBD_EXIT", "KBD_kp5 locked", "Shift", {"w": 2}, "Shift"]])";
+    const std::string board
+        = R"([["Quit\nKBD_EXIT", "KBD_kp5 locked", "Shift", {"w": 2}, "Shift"]])";
     const Result result = run({"layout", "-", "--zones", "-", "--lock-modifiers"}, board);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     // Five units: 64 pixels a unit.
-    EXPECT_EQ(result.out, "# x y w h key locked, one line a rectangle; tvk paint reads it back\n"
-                          "0 0 64 64 KBD_EXIT 0  # row 1: \"Quit\" \"KBD_EXIT\"\n"
-                          "64 0 64 64 KBD_kp5 locked  # row 1: \"KBD_kp5 locked\"\n"
-                          "128 0 64 64 KBD_leftshift locked  # row 1: \"Shift\"\n"
-                          "192 0 128 64 KBD_rightshift locked  # row 1: \"Shift\"\n");
+    EXPECT_EQ(result.out,
+              "# x y w h key locked, one line a rectangle; tvk paint reads it back\n"
+              "0 0 64 64 KBD_EXIT 0  # row 1: \"Quit\" \"KBD_EXIT\"\n"
+              "64 0 64 64 KBD_kp5 locked  # row 1: \"KBD_kp5 locked\"\n"
+              "128 0 64 64 KBD_leftshift locked  # row 1: \"Shift\"\n"
+              "192 0 128 64 KBD_rightshift locked  # row 1: \"Shift\"\n");
 }
 
 TEST_F(TvkLayout, LegendsAreCrispWithTheBitmapFontAndWithAnOutlineFont)
@@ -163,16 +164,27 @@ TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {R"([["A", {"r": 10}, "B"]])", {}, 1,
+        {R"([["A", {"r": 10}, "B"]])",
+         {},
+         1,
          "tvk: (standard input): row 1, key \"B\": rotated keys cannot be toolbar zones\n"},
-        {R"([["A"], "B"])", {}, 1, "tvk: (standard input): row 2 is a string, not an array of keys\n"},
-        {R"([["A", {"x": 400}, "B"]])", {}, 1,
+        {R"([["A"], "B"])",
+         {},
+         1,
+         "tvk: (standard input): row 2 is a string, not an array of keys\n"},
+        {R"([["A", {"x": 400}, "B"]])",
+         {},
+         1,
          "tvk: (standard input): row 1, key \"B\": lies outside the 320 x 120 toolbar\n"},
         {"[]", {}, 1, "tvk: (standard input): the layout has no keys\n"},
-        {R"([["A"]])", {"--height", "0"}, 2,
+        {R"([["A"]])",
+         {"--height", "0"},
+         2,
          "tvk layout: --height is \"0\", not a whole number from 1 to 120\n"},
         {R"([["A"]])", {"--font", "missing.ttf"}, 1, "tvk: Cannot open font missing.ttf"},
-        {R"([["A"]])", {"--zones", "out.map"}, 2,
+        {R"([["A"]])",
+         {"--zones", "out.map"},
+         2,
          "tvk layout: --map out.map and --zones out.map name the same file\n"},
     };
     for (const Case &c : cases) {

@@ -77,10 +77,8 @@ int runLayout(const CommandLine &line, std::ostream &, std::ostream &err)
                                   : typeset::FreeTypeFont::bitmapFonts();
     }
     const std::vector<std::uint8_t> bytes = platform::readWholeFile(path, MaxLayoutBytes);
-    const layout::LayoutReading reading
-        = layout::readLayout(std::string_view(reinterpret_cast<const char *>(bytes.data()),
-                                              bytes.size()),
-                             name);
+    const layout::LayoutReading reading = layout::readLayout(
+        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), name);
     for (const std::string &note : reading.notes)
         err << "tvk: " << note << '\n';
     const layout::KeyboardLayout &board = reading.layout;
