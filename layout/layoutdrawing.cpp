@@ -295,9 +295,19 @@ std::u32string fitLegend(const std::string &legend, int width,
         text = *shorter;
         shown = decodeUtf8(text);
     }
-    while (!shown.empty() && textWidth(shown) > width)
-        shown.pop_back();
-    return shown;
+    if (textWidth(shown) <= width)
+        return shown;
+    // The longest beginning that fits; a longer beginning is never narrower, so it is found by
+    // halving, which keeps a legend of any length quick.
+    std::size_t fits = 0, tooWide = shown.size();
+    while (tooWide - fits > 1) {
+        const std::size_t middle = fits + (tooWide - fits) / 2;
+        if (textWidth(shown.substr(0, middle)) <= width)
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    return shown.substr(0, fits);
 }
 
 platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
