@@ -177,9 +177,9 @@ private:
             if (row[i].is_object())
                 continue;
             if (row[i].is_string()) {
+                // Named by its first legend as written, or by its place in the row.
                 LayoutKey key;
                 key.indexInRow = keyNumber;
-                key.legends[0] = splitLines(row[i].get<std::string>())[0];
                 for (const std::string &legend : splitLines(row[i].get<std::string>())) {
                     if (!legend.empty()) {
                         key.legends[0] = legend;
