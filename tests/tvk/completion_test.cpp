@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
 {
-    for (const char *name : {"a.bmp", "b.PNG", "c.map", "d.tvk", "e.zones"})
+    for (const char *name : {"a.bmp", "b.PNG", "c.map", "d.tvk", "e.zones", "f.json"})
         writeFile(file(name), "");
     fs::create_directory(dir / "sub");
     const struct
@@ -45,10 +45,10 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         const char *offers;
     } cases[] = {
         {"tvk ",
-         "--help --version at build check convert diff extract help info keys paint "
+         "--help --version at build check convert diff extract help info keys layout paint "
          "preview zones "},
         {"tvk p", "paint preview "},
-        {"tvk help ", "at build check convert diff extract info keys paint preview zones "},
+        {"tvk help ", "at build check convert diff extract info keys layout paint preview zones "},
         {"tvk help b", "build "},
         {"tvk help build ", " "},
         {"tvk build ", "a.bmp b.PNG sub "},
@@ -74,10 +74,10 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk preview d.tvk --scale=2 -", "-m -o "},
         {"tvk extract d.tvk -p ", "a.bmp sub "},
         {"tvk extract d.tvk -p a.bmp -", "-m "},
-        {"tvk paint ", "a.bmp b.PNG c.map d.tvk e.zones sub "},
+        {"tvk paint ", "a.bmp b.PNG c.map d.tvk e.zones f.json sub "},
         {"tvk paint e.zones -", "-m -o "},
         {"tvk paint e.zones -o ", "c.map sub "},
-        {"tvk paint e.zones -o c.map ", "a.bmp b.PNG c.map d.tvk e.zones sub "},
+        {"tvk paint e.zones -o c.map ", "a.bmp b.PNG c.map d.tvk e.zones f.json sub "},
         {"tvk zones --", "--help --json "},
         {"tvk zones c.map --json ", " "},
         {"tvk zones --json -", " "},
@@ -90,6 +90,13 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk diff -q c.map d.tvk ", " "},
         {"tvk check c.map ", "c.map d.tvk sub "},
         {"tvk check c.map -", " "},
+        {"tvk layout ", "f.json sub "},
+        {"tvk layout f.json --p", "--picture "},
+        {"tvk layout f.json --picture ", "a.bmp sub "},
+        {"tvk layout f.json -o ", "d.tvk sub "},
+        {"tvk layout f.json --map ", "c.map sub "},
+        {"tvk layout f.json --height ", " "},
+        {"tvk layout f.json --lock-modifiers --", "--font --height --map --picture --zones "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

@@ -184,6 +184,43 @@ const Command Commands[] = {
      .valueOptions = {"-o"},
      .run = runConvert,
      .outputOptions = {"-o"}},
+#if TOVRIK_TVK_LAYOUT
+    {.name = "layout",
+     .summary = "make a toolbar from a keyboard-layout-editor layout",
+     .help = "usage: tvk layout LAYOUT.json [-o OUT.tvk] [--picture OUT.bmp]\n"
+             "           [--map OUT.map] [--zones OUT.zones] [--height H] [--font FILE]\n"
+             "           [--lock-modifiers]\n"
+             "\n"
+             "Reads a keyboard layout in the JSON form of keyboard-layout-editor.com, fits it\n"
+             "into the 320-pixel toolbar at the largest whole number of pixels a key unit,\n"
+             "draws its caps and legends and binds every key to the key table:\n"
+             "  1. a legend that is an entry's name (KBD_kp5, KBD_EXIT, optionally followed by\n"
+             "     \" locked\") binds the key to it and is not drawn;\n"
+             "  2. legends that name one key (Esc, Q, F1, PgUp, \"%\" over \"5\", \"7\" over\n"
+             "     \"Home\", a blank cap of 3 units or more for Space) bind it;\n"
+             "  3. then, left to right, a lone legend two keys carry (a digit, / * - + .,\n"
+             "     Enter, Shift, Ctrl, Alt) takes the main-block or left key, or, if that is\n"
+             "     taken already, its keypad or right twin;\n"
+             "  4. keys the list has no entry for (Print Screen, Windows, Fn) stay None; they,\n"
+             "     and codes bound to several keys, are noted on standard error.\n"
+             "Decals and ghosts are drawn and not bound; rotated keys are refused. A key's\n"
+             "zone is its whole pitch, the gap between two caps included.\n"
+             "\n"
+             "  -o OUT.tvk          the toolbar file\n"
+             "  --picture OUT.bmp   the picture, a 24-bit BMP\n"
+             "  --map OUT.map       the key map\n"
+             "  --zones OUT.zones   the zones as tvk paint reads them, with each key's legends\n"
+             "  --height H          the toolbar's rows, 1 to 120 (default: the layout's own)\n"
+             "  --font FILE         draw the legends with this font (default: misc-fixed)\n"
+             "  --lock-modifiers    bind Shift, Ctrl and Alt locked\n"
+             "At least one output; all are replaced together or not at all. LAYOUT.json or one\n"
+             "output may be -, standard input or output.\n",
+     .valueOptions = {"-o", "--picture", "--map", "--zones", "--height", "--font"},
+     .flagOptions = {"--lock-modifiers"},
+     .run = runLayout,
+     .inputOptions = {"--font"},
+     .outputOptions = {"-o", "--picture", "--map", "--zones"}},
+#endif
     {.name = nullptr},
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "keyboardlayout.h"
+#include "layoutbinding.h"
+#include "layoutfit.h"
+#include "legendfont.h"
+
+#include "platform/bitmap.h"
+
+#include <functional>
+#include <string>
+
+// The toolbar picture of a fitted layout: the background, each cap filled with its colour and
+// outlined darker, inset by a pixel on its right and bottom so that neighbours are seen apart,
+// and its legends in their colours at their places. A legend never leaves its cap: one too wide
+// is shortened to its usual abbreviation or cut. The four arrows are drawn by their shapes, so
+// that they come out whatever the font holds.
+namespace layout {
+
+// The 320 x rows picture, 24 bits a pixel.
+platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
+                             const LayoutBinding &binding, LegendFont &font);
+
+// The pixel size asked of the font for a legend of the format's size `legendSize` (1 to 9, 3
+// the usual) on caps of `unitPixels` pixels a unit.
+int legendPixelSize(int unitPixels, int legendSize);
+
+// The legend as it fits `width` pixels, given how wide a text is drawn: itself, its usual
+// abbreviation, or its first characters; empty when not one character fits.
+std::u32string fitLegend(const std::string &legend, int width,
+                         const std::function<int(const std::u32string &)> &textWidth);
+
+} // namespace layout

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "keyboardlayout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Fitting a layout into the toolbar: the layout's bounding box at the largest whole number of
+// pixels a key unit that fits 320 wide and the toolbar's height, centred. Every key edge falls
+// on a whole pixel, round(units * pixels), so that neighbours meet without overlap or gap.
+namespace layout {
+
+// A rectangle of toolbar pixels.
+struct PixelRect
+{
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    friend bool operator==(const PixelRect &, const PixelRect &) = default;
+};
+
+struct FittedKey
+{
+    std::vector<PixelRect> rects; // the key's whole pitch: one rectangle, two for a stepped key
+};
+
+struct FittedLayout
+{
+    int unitPixels = 0; // pixels a key unit
+    int rows = 0; // the toolbar's height
+    std::vector<FittedKey> keys; // in the layout's order
+};
+
+constexpr int MaxToolbarRows = 120;
+
+// Fits `layout` into 320 x `height` pixels, or, without a height, into 320 x 120 with as many
+// rows as the layout takes at that scale (rounded up). Throws LayoutError, named after `name`,
+// for a layout without keys and for one whose keys cannot all lie inside at one pixel a unit
+// (the first key that falls outside is named).
+FittedLayout fitLayout(const KeyboardLayout &layout, std::optional<int> height,
+                       const std::string &name);
+
+} // namespace layout

@@ -1,0 +1,284 @@
+#include "layouttestsupport.h"
+
+#include "layout/layoutbinding.h"
+
+#include "keymap/keytable.h"
+#include "keymap/zonelist.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using layout::BindingSource;
+using layout::LayoutBinding;
+
+int code(const std::string &name)
+{
+    const auto found = keymap::keyCodeByName(name);
+    EXPECT_TRUE(found) << name;
+    return found.value_or(-1);
+}
+
+std::string nameOf(int code)
+{
+    const std::string &text = keymap::keyEntryText(code);
+    return text.substr(0, text.find(' '));
+}
+
+LayoutBinding bind(const layout::KeyboardLayout &board, bool lockModifiers = false)
+{
+    return layout::bindLayout(board, layout::BindingOptions {lockModifiers});
+}
+
+// Every key of the 104-key board, row by row as the layout lists them, with the entry it is
+// bound to ("None" for the keys the list has no entry for).
+const std::vector<std::pair<std::string, std::string>> Ansi104 = {
+    // Function row.
+    {"Esc", "KBD_esc"},
+    {"F1", "KBD_f1"},
+    {"F2", "KBD_f2"},
+    {"F3", "KBD_f3"},
+    {"F4", "KBD_f4"},
+    {"F5", "KBD_f5"},
+    {"F6", "KBD_f6"},
+    {"F7", "KBD_f7"},
+    {"F8", "KBD_f8"},
+    {"F9", "KBD_f9"},
+    {"F10", "KBD_f10"},
+    {"F11", "KBD_f11"},
+    {"F12", "KBD_f12"},
+    {"PrtSc", "None"},
+    {"Scroll Lock", "KBD_scrolllock"},
+    {"Pause", "None"},
+    // Number row, navigation, keypad top.
+    {"~", "KBD_grave"},
+    {"!", "KBD_1"},
+    {"@", "KBD_2"},
+    {"#", "KBD_3"},
+    {"$", "KBD_4"},
+    {"%", "KBD_5"},
+    {"^", "KBD_6"},
+    {"&", "KBD_7"},
+    {"*", "KBD_8"},
+    {"(", "KBD_9"},
+    {")", "KBD_0"},
+    {"_", "KBD_minus"},
+    {"+", "KBD_equals"},
+    {"Backspace", "KBD_backspace"},
+    {"Insert", "KBD_insert"},
+    {"Home", "KBD_home"},
+    {"PgUp", "KBD_pageup"},
+    {"Num Lock", "KBD_numlock"},
+    {"/", "KBD_kpslash"},
+    {"*", "KBD_kpmultiply"},
+    {"-", "KBD_kpminus"},
+    // Tab row.
+    {"Tab", "KBD_tab"},
+    {"Q", "KBD_q"},
+    {"W", "KBD_w"},
+    {"E", "KBD_e"},
+    {"R", "KBD_r"},
+    {"T", "KBD_t"},
+    {"Y", "KBD_y"},
+    {"U", "KBD_u"},
+    {"I", "KBD_i"},
+    {"O", "KBD_o"},
+    {"P", "KBD_p"},
+    {"{", "KBD_leftbracket"},
+    {"}", "KBD_rightbracket"},
+    {"|", "KBD_backslash"},
+    {"Delete", "KBD_delete"},
+    {"End", "KBD_end"},
+    {"PgDn", "KBD_pagedown"},
+    {"7", "KBD_kp7"},
+    {"8", "KBD_kp8"},
+    {"9", "KBD_kp9"},
+    {"+", "KBD_kpplus"},
+    // Caps row.
+    {"Caps Lock", "KBD_capslock"},
+    {"A", "KBD_a"},
+    {"S", "KBD_s"},
+    {"D", "KBD_d"},
+    {"F", "KBD_f"},
+    {"G", "KBD_g"},
+    {"H", "KBD_h"},
+    {"J", "KBD_j"},
+    {"K", "KBD_k"},
+    {"L", "KBD_l"},
+    {":", "KBD_semicolon"},
+    {"\"", "KBD_quote"},
+    {"Enter", "KBD_enter"},
+    {"4", "KBD_kp4"},
+    {"5", "KBD_kp5"},
+    {"6", "KBD_kp6"},
+    // Shift row.
+    {"Shift", "KBD_leftshift"},
+    {"Z", "KBD_z"},
+    {"X", "KBD_x"},
+    {"C", "KBD_c"},
+    {"V", "KBD_v"},
+    {"B", "KBD_b"},
+    {"N", "KBD_n"},
+    {"M", "KBD_m"},
+    {"<", "KBD_comma"},
+    {">", "KBD_period"},
+    {"?", "KBD_slash"},
+    {"Shift", "KBD_rightshift"},
+    {"↑", "KBD_up"},
+    {"1", "KBD_kp1"},
+    {"2", "KBD_kp2"},
+    {"3", "KBD_kp3"},
+    {"Enter", "KBD_kpenter"},
+    // Bottom row.
+    {"Ctrl", "KBD_leftctrl"},
+    {"Win", "None"},
+    {"Alt", "KBD_leftalt"},
+    {"", "KBD_space"},
+    {"Alt", "KBD_rightalt"},
+    {"Win", "None"},
+    {"Menu", "None"},
+    {"Ctrl", "KBD_rightctrl"},
+    {"←", "KBD_left"},
+    {"↓", "KBD_down"},
+    {"→", "KBD_right"},
+    {"0", "KBD_kp0"},
+    {".", "KBD_kpperiod"},
+};
+
+TEST(LayoutBinding, EveryKeyOfThe104KeyBoardIsBoundToItsEntry)
+{
+    const layout::KeyboardLayout board = layouttest::readBoard("ansi-104.json");
+    const LayoutBinding binding = bind(board);
+    ASSERT_EQ(board.keys.size(), Ansi104.size());
+    std::set<int> bound;
+    for (std::size_t i = 0; i < Ansi104.size(); ++i) {
+        const auto &[legend, entry] = Ansi104[i];
+        SCOPED_TRACE("key " + std::to_string(i) + " \"" + legend + "\"");
+        EXPECT_EQ(board.keys[i].firstLegend(), legend);
+        EXPECT_EQ(nameOf(binding.keys[i].code), entry);
+        EXPECT_FALSE(binding.keys[i].locked);
+        EXPECT_EQ(binding.keys[i].source,
+                  entry == "None" ? BindingSource::Unknown : BindingSource::Legends);
+        if (binding.keys[i].code != 0) {
+            EXPECT_TRUE(bound.insert(binding.keys[i].code).second) << "bound twice";
+        }
+    }
+    // Every key of the list, codes 1 to 99, is on the board.
+    for (int c = 1; c <= keymap::LastKeyEntry; ++c)
+        EXPECT_TRUE(bound.count(c)) << nameOf(c) << " is bound to no key";
+    ASSERT_EQ(binding.notes.size(), 1u);
+    EXPECT_EQ(binding.notes[0],
+              "note: keys with no entry in the key list, left None: \"PrtSc\", "
+              "\"Pause\" \"Break\", \"Win\", \"Win\", \"Menu\"");
+}
+
+TEST(LayoutBinding, TheIsoBoardBindsItsOwnKeysAndNotesTheSharedOne)
+{
+    const layout::KeyboardLayout board = layouttest::readBoard("iso-105.json");
+    const LayoutBinding binding = bind(board);
+    ASSERT_EQ(board.keys.size(), 105u);
+    std::set<int> bound;
+    std::vector<std::string> backslash;
+    for (std::size_t i = 0; i < board.keys.size(); ++i) {
+        bound.insert(binding.keys[i].code);
+        if (binding.keys[i].code == code("KBD_backslash"))
+            backslash.push_back(board.keys[i].firstLegend());
+    }
+    for (int c = 1; c <= keymap::LastKeyEntry; ++c)
+        EXPECT_TRUE(bound.count(c)) << nameOf(c) << " is bound to no key";
+    // The key beside Enter and the key left of Z both send the backslash's scan code.
+    EXPECT_EQ(backslash, (std::vector<std::string> {"~", "|"}));
+    ASSERT_EQ(binding.notes.size(), 2u);
+    EXPECT_EQ(binding.notes[1],
+              "note: KBD_backslash is bound to 2 keys: \"~\" \"#\", \"|\" \"\\\"");
+}
+
+TEST(LayoutBinding, TheSixtyPercentBoardLeavesOnlyItsOwnKeysNone)
+{
+    const layout::KeyboardLayout board = layouttest::readBoard("60-percent.json");
+    const LayoutBinding binding = bind(board);
+    ASSERT_EQ(board.keys.size(), 61u);
+    std::vector<std::string> none;
+    for (std::size_t i = 0; i < board.keys.size(); ++i) {
+        if (binding.keys[i].code == 0)
+            none.push_back(board.keys[i].firstLegend());
+    }
+    EXPECT_EQ(none, (std::vector<std::string> {"Win", "Win", "Fn"}));
+    // The lone number-row legends are pairs here, so nothing falls to the keypad.
+    EXPECT_EQ(binding.keys[1].code, code("KBD_1"));
+}
+
+TEST(LayoutBinding, NamesDecalsGhostsAndLockedModifiers)
+{
+    const layout::KeyboardLayout board = layouttest::readText(R"([
+        ["Quit\nKBD_EXIT", "KBD_kp5 locked", {"d": true}, "Label", {"g": true}, "Q",
+         {"g": false}, "Shift", "Ctrl", "Shift", "5", "5", "KBD_nothing"]
+    ])");
+    const LayoutBinding binding = bind(board, true);
+    struct Expected
+    {
+        const char *entry;
+        bool locked;
+        BindingSource source;
+        int namingLegend;
+    };
+    const Expected expected[] = {
+        {"KBD_EXIT", false, BindingSource::Named, layout::BottomLeft},
+        {"KBD_kp5", true, BindingSource::Named, layout::TopLeft},
+        {"None", false, BindingSource::NotAKey, -1},
+        {"None", false, BindingSource::NotAKey, -1},
+        {"KBD_leftshift", true, BindingSource::Legends, -1},
+        {"KBD_leftctrl", true, BindingSource::Legends, -1},
+        {"KBD_rightshift", true, BindingSource::Legends, -1},
+        // The first lone 5 takes the main block's, the second its keypad twin, which the
+        // named key has taken already: both are allowed, and noted.
+        {"KBD_5", false, BindingSource::Legends, -1},
+        {"KBD_kp5", false, BindingSource::Legends, -1},
+        {"None", false, BindingSource::Unknown, -1},
+    };
+    ASSERT_EQ(binding.keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(nameOf(binding.keys[i].code), expected[i].entry);
+        EXPECT_EQ(binding.keys[i].locked, expected[i].locked);
+        EXPECT_EQ(binding.keys[i].source, expected[i].source);
+        EXPECT_EQ(binding.keys[i].namingLegend, expected[i].namingLegend);
+    }
+    EXPECT_EQ(binding.notes,
+              (std::vector<std::string> {
+                  "note: keys with no entry in the key list, left None: "
+                  "\"KBD_nothing\"",
+                  "note: KBD_kp5 is bound to 2 keys: \"KBD_kp5 locked\", \"5\"",
+              }));
+}
+
+TEST(LayoutBinding, LegendsAreReadAsAKeyboardWritesThem)
+{
+    struct Case
+    {
+        const char *key;
+        const char *entry;
+    };
+    const Case cases[] = {
+        {"\"Page\\nUp\"", "KBD_pageup"}, // one name over two lines
+        {"\"caps lock\"", "KBD_capslock"},
+        {"\"&uarr;\"", "KBD_up"}, // the format's HTML references
+        {"\"<b>Esc</b>\"", "KBD_esc"},
+        {"\"Home\\n7\"", "KBD_kp7"}, // a pair in either order
+        {"\"AltGr\"", "KBD_rightalt"},
+        {"{\"w\": 2.75}, \"\"", "None"}, // blank, too narrow for the space bar
+        {"{\"w\": 3}, \"\"", "KBD_space"},
+        {"\"Fn\"", "None"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto board = layouttest::readText(std::string("[[") + c.key + "]]");
+        EXPECT_EQ(nameOf(bind(board).keys.back().code), c.entry);
+    }
+}
+
+} // namespace

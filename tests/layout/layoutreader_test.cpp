@@ -1,0 +1,157 @@
+#include "layouttestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using layout::LayoutError;
+using layout::UnitRect;
+
+TEST(LayoutReader, PlacesKeysAsTheRowsAndPropertiesSay)
+{
+    const layout::KeyboardLayout board = layouttest::readText(R"([
+        {"backcolor": "#102030", "name": "ignored"},
+        ["A", {"x": 0.5, "w": 1.5}, "B", "C"],
+        [{"y": 0.25}, "D", {"x": 0.25, "w": 1.25, "h": 2, "w2": 1.5, "h2": 1, "x2": -0.25}, "Enter"],
+        ["E"]
+    ])");
+    EXPECT_EQ(board.background, layout::rgb(0x10, 0x20, 0x30));
+    const std::vector<UnitRect> rects = {
+        {0, 0, 1, 1},    {1.5, 0, 1.5, 1},      {3, 0, 1, 1}, // w holds for the next key only
+        {0, 1.25, 1, 1}, {1.25, 1.25, 1.25, 2}, //
+        {0, 2.25, 1, 1}, // y moved the rows after it too
+    };
+    ASSERT_EQ(board.keys.size(), rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        EXPECT_EQ(board.keys[i].rect, rects[i]) << i;
+    EXPECT_TRUE(board.keys[4].hasSecondRect);
+    EXPECT_EQ(board.keys[4].secondRect, (UnitRect {1, 1.25, 1.5, 1}));
+    EXPECT_FALSE(board.keys[3].hasSecondRect);
+    EXPECT_EQ(board.keys[4].row, 2);
+    EXPECT_EQ(board.keys[4].indexInRow, 2);
+}
+
+TEST(LayoutReader, LegendsGoWhereTheAlignmentPutsThem)
+{
+    // Index 0 is the top-left legend unless the flags centre it; the stored order is top
+    // left, bottom left, top right, bottom right, front left, front right, centre left, centre
+    // right, top centre, centre, bottom centre, front centre.
+    struct Case
+    {
+        int alignment;
+        int index;
+        int position;
+    };
+    const Case cases[] = {
+        {0, 0, layout::TopLeft},
+        {0, 1, layout::BottomLeft},
+        {0, 2, layout::TopRight},
+        {0, 9, layout::Center},
+        {0, 11, layout::FrontCenter},
+        {4, 4, layout::FrontCenter},
+        {4, 5, -1},
+        {1, 0, layout::TopCenter},
+        {1, 2, -1},
+        {2, 0, layout::CenterLeft},
+        {3, 0, layout::Center},
+        {7, 0, layout::Center},
+        {7, 4, layout::FrontCenter},
+        {7, 1, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(layout::legendPosition(c.alignment, c.index), c.position)
+            << "a " << c.alignment << ", index " << c.index;
+
+    const auto board = layouttest::readText(R"([["!\n1", {"a": 7}, "Q\n\n\n\nKBD_q"]])");
+    EXPECT_EQ(board.keys[0].legends[layout::TopLeft], "!");
+    EXPECT_EQ(board.keys[0].legends[layout::BottomLeft], "1");
+    EXPECT_EQ(board.keys[1].legends[layout::Center], "Q");
+    EXPECT_EQ(board.keys[1].legends[layout::FrontCenter], "KBD_q");
+}
+
+TEST(LayoutReader, ColoursAndSizesLastUntilChangedDecalsOnlyForTheNextKey)
+{
+    const auto board = layouttest::readText(R"([
+        [{"c": "#f00", "t": "#00ff00\n\n#0000ff", "f": 5, "d": true}, "A\n\nB", "C",
+         {"g": true, "fa": [0, 2]}, "D\nE", {"f2": 4, "c": "#ABCDEF"}, "F\nG"]
+    ])");
+    ASSERT_EQ(board.keys.size(), 4u);
+    const auto &a = board.keys[0], &c = board.keys[1], &d = board.keys[2], &f = board.keys[3];
+    EXPECT_EQ(a.capColor, layout::rgb(0xFF, 0, 0));
+    EXPECT_EQ(c.capColor, layout::rgb(0xFF, 0, 0));
+    EXPECT_EQ(f.capColor, layout::rgb(0xAB, 0xCD, 0xEF));
+    EXPECT_EQ(a.legendColors[layout::TopLeft], layout::rgb(0, 0xFF, 0));
+    EXPECT_EQ(a.legendColors[layout::TopRight], layout::rgb(0, 0, 0xFF));
+    EXPECT_EQ(a.legendSizes[layout::TopLeft], 5);
+    EXPECT_TRUE(a.decal);
+    EXPECT_FALSE(c.decal);
+    EXPECT_FALSE(c.ghost);
+    EXPECT_TRUE(d.ghost);
+    EXPECT_TRUE(f.ghost); // a ghost stays one until told otherwise
+    EXPECT_EQ(d.legendSizes[layout::TopLeft], 5); // 0 in fa: the default size
+    EXPECT_EQ(d.legendSizes[layout::BottomLeft], 2);
+    EXPECT_EQ(f.legendSizes[layout::TopLeft], 5);
+    EXPECT_EQ(f.legendSizes[layout::BottomLeft], 4);
+}
+
+TEST(LayoutReader, UnknownPropertiesAreNotedOnceKnownOnesIgnoredQuietly)
+{
+    const auto reading = layout::readLayout(
+        R"([[{"zz": 1, "n": true, "p": "DSA"}, "A", {"zz": 2, "yy": 0, "sm": "cherry"}, "B"]])",
+        "board.json");
+    EXPECT_EQ(reading.notes,
+              (std::vector<std::string> {
+                  "board.json: note: the property \"zz\" is not known; it is ignored",
+                  "board.json: note: the property \"yy\" is not known; it is ignored",
+              }));
+    EXPECT_EQ(reading.layout.keys.size(), 2u);
+}
+
+TEST(LayoutReader, MalformedInputFailsNamingTheRowAndKey)
+{
+    struct Case
+    {
+        const char *json;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"[[\"A\"", "board.json: not JSON (byte 6)"},
+        {"[[{\"x\": 1e999}, \"A\"]]", "board.json: not JSON (a number too large)"},
+        {"{\"rows\": []}", "board.json: an object, not a keyboard layout (an array of rows)"},
+        {"[[\"A\"], 5]", "board.json: row 2 is a number, not an array of keys"},
+        {"[{}, {}]", "board.json: row 1 is an object, not an array of keys"},
+        {"[[\"A\", 5]]", "board.json: row 1, key 2: a number where a key's legends belong"},
+        {"[[\"A\"], [{\"w\": \"2\"}, \"Tab\"]]",
+         "board.json: row 2, key \"Tab\": w is a string, not a number"},
+        {"[[{\"w\": 0}, \"Tab\"]]", "board.json: row 1, key \"Tab\": w is 0, not a size above 0"},
+        {"[[{\"c\": \"red\"}, \"\\nEsc\"]]",
+         "board.json: row 1, key \"Esc\": c \"red\" is not a colour (#rrggbb)"},
+        {"[[{\"c\": 5}, \"\"]]", "board.json: row 1, key 1: c is a number, not a string"},
+        {"[[{\"a\": 9}, \"A\"]]",
+         "board.json: row 1, key \"A\": a is 9, not an alignment from 0 to 7"},
+        {"[[\"A\", {\"r\": 15, \"rx\": 1}, \"B\"]]",
+         "board.json: row 1, key \"B\": rotated keys cannot be toolbar zones"},
+        {"[[\"A\", {\"rx\": 2}]]", "board.json: row 1: rotated keys cannot be toolbar zones"},
+        {"[{\"backcolor\": 3}]", "board.json: the metadata's backcolor is not a colour (#rrggbb)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            layout::readLayout(c.json, "board.json");
+            ADD_FAILURE() << "read";
+        } catch (const LayoutError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(LayoutReader, RotationAtZeroIsNoRotation)
+{
+    const auto board = layouttest::readText(R"([[{"r": 0, "rx": 0, "ry": 0}, "A"]])");
+    EXPECT_EQ(board.keys.size(), 1u);
+}
+
+} // namespace

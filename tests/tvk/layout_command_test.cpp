@@ -1,0 +1,206 @@
+// tvk layout run as a user runs it: the keyboard layouts kept in tests/data/layouts built into
+// toolbars, maps, pictures and zone files that the other commands read back.
+#include "tvk_process.h"
+
+#include "keymap/keymap.h"
+#include "platform/bitmap.h"
+
+#include <set>
+#include <sstream>
+
+using namespace tvktest;
+
+namespace {
+
+std::string layoutFile(const std::string &name)
+{
+    return std::string(TOVRIK_DATA_DIR) + "/layouts/" + name;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+// "x y w h NAME" of the zone lines that paint (not the comments).
+std::multiset<std::string> paintedZones(const std::string &zoneText)
+{
+    std::multiset<std::string> zones;
+    for (const std::string &line : lines(zoneText)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string x, y, w, h, name;
+        fields >> x >> y >> w >> h >> name;
+        zones.insert(x + ' ' + y + ' ' + w + ' ' + h + ' ' + name);
+    }
+    return zones;
+}
+
+// The same from what tvk zones prints: "x y w h code locked text".
+std::multiset<std::string> listedZones(const std::string &zonesOutput)
+{
+    std::multiset<std::string> zones;
+    for (const std::string &line : lines(zonesOutput)) {
+        std::istringstream fields(line);
+        std::string x, y, w, h, code, locked, name;
+        fields >> x >> y >> w >> h >> code >> locked >> name;
+        zones.insert(x + ' ' + y + ' ' + w + ' ' + h + ' ' + name);
+    }
+    return zones;
+}
+
+class TvkLayout : public TvkProcess
+{ };
+
+TEST_F(TvkLayout, The104KeyBoardBuildsAndEveryKeyComesBackAsItsZone)
+{
+    const Result built = run({"layout", layoutFile("ansi-104.json"), "-o", "board.tvk", "--picture",
+                              "board.bmp", "--map", "board.map", "--zones", "board.zones"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err,
+              "tvk: " + layoutFile("ansi-104.json")
+                  + ": note: keys with no entry in the key list, left None: \"PrtSc\", "
+                    "\"Pause\" \"Break\", \"Win\", \"Win\", \"Menu\"\n");
+    const std::string toolbar = readFile(file("board.tvk"));
+    ASSERT_EQ(toolbar.size(), 4u + 960u * 91u);
+    EXPECT_EQ(toolbar.substr(0, 4), std::string("\x5B\0\0\0", 4));
+    const std::string map = readFile(file("board.map"));
+    ASSERT_EQ(map.size(), std::size_t(keymap::MapCells));
+    EXPECT_EQ(toolbar.substr(4 + 640 * 91), map.substr(0, 320 * 91));
+    EXPECT_EQ(map.find_first_not_of('\0', 320 * 91), std::string::npos);
+
+    platform::TBitmap picture;
+    picture.LoadFromFile(file("board.bmp"));
+    EXPECT_EQ(picture.Width(), 320);
+    EXPECT_EQ(picture.Height(), 91);
+
+    // Each of the 99 bound keys is one rectangle of the map, exactly where the zone file says.
+    const std::string zoneText = readFile(file("board.zones"));
+    const std::multiset<std::string> zones = paintedZones(zoneText);
+    EXPECT_EQ(zones.size(), 99u);
+    EXPECT_EQ(listedZones(run({"zones", "board.map"}).out), zones);
+    EXPECT_NE(zoneText.find("3 0 14 14 KBD_esc 0  # row 1: \"Esc\"\n"), std::string::npos);
+    EXPECT_NE(zoneText.find("# 217 0 14 14 None 0  # row 1: \"PrtSc\", no entry in the key list\n"),
+              std::string::npos);
+
+    // The zone file painted over an empty map is the map.
+    ASSERT_EQ(run({"paint", "board.zones", "-o", "painted.map"}).status, 0);
+    EXPECT_EQ(readFile(file("painted.map")), map);
+    // And the picture with the map is the toolbar.
+    ASSERT_EQ(run({"build", "board.bmp", "-m", "board.map", "-o", "rebuilt.tvk"}).status, 0);
+    EXPECT_EQ(readFile(file("rebuilt.tvk")), toolbar);
+}
+
+TEST_F(TvkLayout, TheIsoEnterIsTwoZonesOfOneKey)
+{
+    ASSERT_EQ(run({"layout", layoutFile("iso-105.json"), "--map", "iso.map"}).status, 0);
+    std::vector<std::string> enter;
+    for (const std::string &line : lines(run({"zones", "iso.map"}).out)) {
+        if (line.find(" KBD_enter ") != std::string::npos)
+            enter.push_back(line.substr(0, line.find(" 52 ")));
+    }
+    EXPECT_EQ(enter, (std::vector<std::string> {"192 35 21 14", "196 49 17 14"}));
+}
+
+TEST_F(TvkLayout, NamedKeysLockedModifiersAndTheLayoutFromStandardInput)
+{
+    const std::string board
+        = R"([["Quit\nKBD_EXIT", "KBD_kp5 locked", "Shift", {"w": 2}, "Shift"]])";
+    const Result result = run({"layout", "-", "--zones", "-", "--lock-modifiers"}, board);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // Five units: 64 pixels a unit.
+    EXPECT_EQ(result.out,
+              "# x y w h key locked, one line a rectangle; tvk paint reads it back\n"
+              "0 0 64 64 KBD_EXIT 0  # row 1: \"Quit\" \"KBD_EXIT\"\n"
+              "64 0 64 64 KBD_kp5 locked  # row 1: \"KBD_kp5 locked\"\n"
+              "128 0 64 64 KBD_leftshift locked  # row 1: \"Shift\"\n"
+              "192 0 128 64 KBD_rightshift locked  # row 1: \"Shift\"\n");
+}
+
+TEST_F(TvkLayout, LegendsAreCrispWithTheBitmapFontAndWithAnOutlineFont)
+{
+    // Every pixel is the background, a cap's fill or outline, or the legends' colour: no
+    // shade between them, whatever the font.
+    const std::string board = R"([{"backcolor": "#ffffff"}, [{"c": "#00ff00", "t": "#ff0000"},
+        "Backspace", "Page Up", "&larr;", {"w": 2}, "Scroll Lock", {"w": 3}, "Enter"]])";
+    const std::set<std::uint32_t> colours = {0xFFFFFF, 0x00FF00, 0x009900, 0x0000FF};
+    std::vector<std::vector<std::string>> fonts = {{}};
+    const std::string outline = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    if (fs::exists(outline))
+        fonts.push_back({"--font", outline});
+    for (const auto &font : fonts) {
+        SCOPED_TRACE(font.empty() ? "misc-fixed" : font[1]);
+        std::vector<std::string> args = {"layout", "-", "--picture", "keys.bmp", "--height", "40"};
+        args.insert(args.end(), font.begin(), font.end());
+        const Result result = run(args, board);
+        ASSERT_EQ(result.status, 0) << result.err;
+        platform::TBitmap picture;
+        picture.LoadFromFile(file("keys.bmp"));
+        ASSERT_EQ(picture.Height(), 40);
+        int legendPixels = 0;
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                ASSERT_TRUE(colours.count(picture.Pixel(x, y))) << x << "," << y;
+                legendPixels += picture.Pixel(x, y) == 0x0000FF;
+            }
+        }
+        EXPECT_GT(legendPixels, 100);
+    }
+}
+
+TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
+{
+    struct Case
+    {
+        std::string layout;
+        std::vector<std::string> options;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"([["A", {"r": 10}, "B"]])",
+         {},
+         1,
+         "tvk: (standard input): row 1, key \"B\": rotated keys cannot be toolbar zones\n"},
+        {R"([["A"], "B"])",
+         {},
+         1,
+         "tvk: (standard input): row 2 is a string, not an array of keys\n"},
+        {R"([["A", {"x": 400}, "B"]])",
+         {},
+         1,
+         "tvk: (standard input): row 1, key \"B\": lies outside the 320 x 120 toolbar\n"},
+        {"[]", {}, 1, "tvk: (standard input): the layout has no keys\n"},
+        {R"([["A"]])",
+         {"--height", "0"},
+         2,
+         "tvk layout: --height is \"0\", not a whole number from 1 to 120\n"},
+        {R"([["A"]])", {"--font", "missing.ttf"}, 1, "tvk: Cannot open font missing.ttf"},
+        {R"([["A"]])",
+         {"--zones", "out.map"},
+         2,
+         "tvk layout: --map out.map and --zones out.map name the same file\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::vector<std::string> args = {"layout", "-", "-o", "out.tvk", "--map", "out.map"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result result = run(args, c.layout);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err.substr(0, c.message.size()), c.message);
+        EXPECT_FALSE(fs::exists(file("out.tvk")));
+        EXPECT_FALSE(fs::exists(file("out.map")));
+    }
+    const Result none = run({"layout", "-"}, "[[\"A\"]]");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(lines(none.err)[0],
+              "tvk layout: nothing to write: give -o, --picture, --map or --zones");
+}
+
+} // namespace
