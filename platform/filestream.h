@@ -10,7 +10,10 @@
 // The two ways this program uses files: reading an existing file, and creating one. Paths are
 // the UTF-8 names the user chose; no path is ever composed from file content. The name "-"
 // stands for the process's standard input (FileReader) or standard output (FileWriter), as
-// command-line tools use it; the editor's dialogs only ever hand over full paths.
+// command-line tools use it; the editor's dialogs only ever hand over full paths. A writer
+// given a name of one of the process's descriptors ("/dev/stdout", "/proc/self/fd/1") writes
+// through that descriptor as it does for "-", so that a redirection into a file, appending or
+// not, gets the bytes instead of having the file replaced under it.
 //
 // One header, one implementation a system (filestream_posix.cpp, filestream_win.cpp), the same
 // contract on both.

@@ -171,9 +171,8 @@ void unlistTemporary(int &slot) noexcept
 
 // The descriptor that a name stands for: "/dev/stdin", "/dev/stdout", "/dev/stderr",
 // "/dev/fd/N", "/proc/self/fd/N" and "/proc/PID/fd/N" of this process, also reached through
-// links. Such a name is used through the descriptor itself, as "-" is: opened again, a pipe
-// would be the same but a redirected file would start over from its beginning, and an
-// appending one (">>") would be replaced.
+// links. Such a name is written through the descriptor itself, as "-" is: opened again, a
+// redirected file would be replaced, an appending one (">>") too.
 std::optional<int> descriptorNamed(std::string path)
 {
     const auto number = [](const std::string &text, std::size_t from) -> std::optional<int> {
@@ -262,8 +261,10 @@ FileReader::FileReader(const std::string &path)
     : m_path(path)
     , m_handle(std::make_unique<Handle>())
 {
-    if (const int own = descriptorFor(path, STDIN_FILENO); own >= 0) {
-        m_handle->fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    // "-" is read where standard input stands. A name of a descriptor ("/dev/stdin") is opened
+    // as any name: the same pipe, or the same file from its start.
+    if (path == StandardStreamName) {
+        m_handle->fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
         if (m_handle->fd < 0)
             throw FileOpenError(path, systemErrorText(errno));
         return;
