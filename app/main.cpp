@@ -1,10 +1,10 @@
+#include "startup.h"
 #include "tform1.h"
 
 #include "ui/application.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QIcon>
 
 namespace {
@@ -50,14 +50,7 @@ int main(int, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
-    ui::Application::applyStyle();
-    ui::Application::instance().setTitle(QStringLiteral("Tovrik Toolbar Editor"));
-    // The window's font ("MS Sans Serif", 11 pixels) is every widget's from the start, so that
-    // no widget lays out text in Qt's default font before the window's font reaches it.
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPixelSize(11);
-    QApplication::setFont(windowFont);
+    setUpEditorApplication();
 
     TForm1 Form1;
     IconAfterFirstPaint icon(&Form1);
