@@ -29,8 +29,12 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    QApplication::setWindowIcon(
-                        QIcon(QStringLiteral(":/tovrik-toolbar-editor.png")));
+                    QIcon icon;
+                    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+                        icon.addFile(
+                            QStringLiteral(":/icons/tovrik-toolbar-editor-%1.png").arg(size),
+                            QSize(size, size));
+                    QApplication::setWindowIcon(icon);
                 },
                 Qt::QueuedConnection);
         }
