@@ -97,11 +97,11 @@ TEST_P(EditorOnWayland, FirstFrameAtTheOutputScale)
     const std::string socket = "tovrik-" + std::to_string(n);
     const std::string runtimeEnv = "XDG_RUNTIME_DIR=" + runtime.path().string();
     // --debug lets any client take screenshots.
-    Child weston({WESTON_EXECUTABLE, "--backend=headless-backend.so", "--use-pixman",
-                  "--socket=" + socket, "--width=1000", "--height=500",
-                  "--scale=" + std::to_string(n), "--idle-time=0", "--debug",
-                  "--config=" + config.string()},
-                 {runtimeEnv});
+    Child weston(
+        {WESTON_EXECUTABLE, "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket,
+         "--width=1000", "--height=500", "--scale=" + std::to_string(n), "--idle-time=0", "--debug",
+         "--config=" + config.string(), "--log=" + (runtime.path() / "weston.log").string()},
+        {runtimeEnv});
     for (int i = 0; i < 250 && !std::filesystem::exists(runtime.path() / socket); ++i)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(std::filesystem::exists(runtime.path() / socket)) << "weston did not start";
