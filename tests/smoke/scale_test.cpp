@@ -411,6 +411,11 @@ struct Scaled
     const char *resources;
 };
 
+void PrintTo(const Scaled &scaled, std::ostream *out)
+{
+    *out << scaled.name;
+}
+
 class EditorAtScale2 : public ::testing::TestWithParam<Scaled>
 { };
 
