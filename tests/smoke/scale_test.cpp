@@ -154,7 +154,9 @@ private:
     {
         int moves = 0;
         QPoint last;
-        QObject::connect(form.Image1, &TImage::OnMouseMove, &form,
+        // The connections end with this function, with what they count.
+        QObject scope;
+        QObject::connect(form.Image1, &TImage::OnMouseMove, &scope,
                          [&](QObject *, ui::ShiftState, int x, int y) {
                              ++moves;
                              last = QPoint(x, y);
@@ -230,7 +232,8 @@ private:
         form.KeyList->setCurrentRow(42);
         form.CB->setChecked(true);
         int renders = 0;
-        QObject::connect(form.Button3, &QPushButton::clicked, &form, [&] { ++renders; });
+        QObject scope;
+        QObject::connect(form.Button3, &QPushButton::clicked, &scope, [&] { ++renders; });
         click(form.Button3, form.Button3->rect().center(), 0, 0);
         waitFor([&] { return renders > 0; });
         out << "render: " << renders << " \"" << form.KeyHint->text().toStdString() << "\"\n";
@@ -254,11 +257,12 @@ private:
     void diamondCorners()
     {
         std::vector<std::string> clicked;
+        QObject scope;
         std::vector<TKestGraphicButton *> buttons;
         for (const char *name : arrowButtons) {
             auto *button = form.findChild<TKestGraphicButton *>(QString::fromLatin1(name));
             buttons.push_back(button);
-            QObject::connect(button, &TKestGraphicButton::OnClick, &form, [&clicked, button] {
+            QObject::connect(button, &TKestGraphicButton::OnClick, &scope, [&clicked, button] {
                 clicked.push_back(button->objectName().toStdString());
             });
         }
