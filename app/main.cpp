@@ -1,10 +1,10 @@
+#include "startup.h"
 #include "tform1.h"
 
 #include "ui/application.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QIcon>
 
 namespace {
@@ -29,8 +29,12 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    QApplication::setWindowIcon(
-                        QIcon(QStringLiteral(":/tovrik-toolbar-editor.png")));
+                    QIcon icon;
+                    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+                        icon.addFile(
+                            QStringLiteral(":/icons/tovrik-toolbar-editor-%1.png").arg(size),
+                            QSize(size, size));
+                    QApplication::setWindowIcon(icon);
                 },
                 Qt::QueuedConnection);
         }
@@ -50,14 +54,7 @@ int main(int, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
-    ui::Application::applyStyle();
-    ui::Application::instance().setTitle(QStringLiteral("Tovrik Toolbar Editor"));
-    // The window's font ("MS Sans Serif", 11 pixels) is every widget's from the start, so that
-    // no widget lays out text in Qt's default font before the window's font reaches it.
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPixelSize(11);
-    QApplication::setFont(windowFont);
+    setUpEditorApplication();
 
     TForm1 Form1;
     IconAfterFirstPaint icon(&Form1);

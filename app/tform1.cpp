@@ -64,9 +64,9 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::applyLook()
 {
-    // Fixed size, minimise and close but no maximise. The whole window works in device pixels
-    // (see ui::Application::prepareProcess), so the toolbar area maps one screen pixel to one
-    // picture pixel on every display.
+    // Fixed size, minimise and close but no maximise. The size is in 96-dpi pixels; Qt draws
+    // the window at the screen's whole scale factor (see ui::Application::prepareProcess), so
+    // each picture pixel is an exact block of screen pixels on every display.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);

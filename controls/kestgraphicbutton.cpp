@@ -1,5 +1,7 @@
 #include "kestgraphicbutton.h"
 
+#include "kestgraphicbuttonaccessible.h"
+
 #include "platform/errors.h"
 #include "ui/bitmapimage.h"
 
@@ -24,6 +26,7 @@ bool isOneBit(const platform::TBitmap &bitmap)
 TKestGraphicButton::TKestGraphicButton(QWidget *parent)
     : QWidget(parent)
 {
+    KestGraphicButtonAccessible::install();
     // Every move over the button is reported, as for any control, not only drags.
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);

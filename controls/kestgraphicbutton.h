@@ -131,6 +131,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Its press action clicks the button.
+    friend class KestGraphicButtonAccessible;
+
     enum class Face { Up, Down, MouseOver };
     // Who the rest of a press with the move command belongs to.
     enum class Move { None, System, Own };

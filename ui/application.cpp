@@ -1,6 +1,9 @@
 #include "application.h"
 
+#include "pixelpointer.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -49,9 +52,16 @@ Application &Application::instance()
 
 void Application::prepareProcess()
 {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    // Qt reads QT_SCALE_FACTOR_ROUNDING_POLICY after this and lets it win.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void Application::snapPointerToPixels()
+{
+    // Owned by the application, so it goes with it.
+    if (!qApp->findChild<PixelPointer *>(QString(), Qt::FindDirectChildrenOnly))
+        qApp->installEventFilter(new PixelPointer(qApp));
 }
 
 void Application::applyStyle()

@@ -42,9 +42,15 @@ class Application
 public:
     static Application &instance();
 
-    // Must run before the QApplication is created: the editor works in device pixels, one
-    // screen pixel per picture pixel, so Qt's high-DPI scaling is switched off for the process.
+    // Must run before the QApplication is created. The window is laid out for 96 dpi and Qt
+    // scales it to the screen's factor, rounded to a whole one (1.25 is drawn at 1, 1.5 and 2
+    // at 2), so that every picture pixel covers an exact block of screen pixels. A rounding
+    // policy or a scale factor the user sets in Qt's environment variables still wins.
     static void prepareProcess();
+
+    // Must run once the QApplication exists: the mouse lands in the logical pixel whose block
+    // of screen pixels it is over (see PixelPointer).
+    static void snapPointerToPixels();
 
     // Must run once the QApplication exists: the classic Windows look of Qt, whose frames and
     // paddings fit the editor's 96-dpi layout (a 23 x 21 edit still shows its text) and which

@@ -70,6 +70,13 @@ std::optional<QString> QtFileDialogRunner::run(const FileDialogRequest &request)
         dialog.setFixedSize(dialog.size());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    // A full name in the name field is the name confirmed. Qt would take it relative to the
+    // folder it shows whenever a file of that relative name exists there, and give that file.
+    if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        const QString typed = name->text();
+        if (QDir::isAbsolutePath(typed) && !typed.contains(QLatin1Char('"')))
+            return typed;
+    }
     return dialog.selectedFiles().constFirst();
 }
 

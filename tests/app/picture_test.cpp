@@ -2,6 +2,12 @@
 
 #include "platform/bitmap.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <filesystem>
 #include <fstream>
 
 TEST_F(FormTest, LoadBitmapShowsThePictureAndWarnsAboutItsSize)
@@ -127,4 +133,43 @@ TEST_F(FormTest, HoverWhileAButtonIsHeldReadsOnlyInsideTheArea)
     }
     QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, QPoint(409, 309));
     EXPECT_TRUE(app.boxes.boxes.empty());
+}
+
+// Load Bitmap remembers the last name; its folder is then removed, and the folder Qt's dialog
+// shows holds a picture under that same name taken as relative. Return in the dialog loads
+// neither: it fails on the remembered name, and the stand-in stays unread.
+TEST_F(FormTest, LoadBitmapFailsOnTheRememberedNameNotOnAStandIn)
+{
+    platform::TBitmap first(320, 40, 24);
+    std::filesystem::create_directories(dir / "gone" / "dir");
+    first.SaveToFile(path("gone/dir/x.bmp"));
+    app.dialogs.answer(qpath("gone/dir/x.bmp"));
+    click(form->Button1);
+    ASSERT_EQ(form->Image1->Picture().Height(), 40);
+    std::filesystem::remove_all(dir / "gone");
+
+    const std::filesystem::path shown = dir / "shown";
+    const std::filesystem::path standIn = shown / path("gone/dir/x.bmp").substr(1);
+    std::filesystem::create_directories(standIn.parent_path());
+    platform::TBitmap(320, 100, 24).SaveToFile(standIn.string());
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(shown);
+
+    // Qt's own dialog, confirmed with Return as it opens.
+    ui::Application::instance().setFileDialogRunner(nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")),
+                            Qt::Key_Return);
+        else
+            ADD_FAILURE() << "no dialog open";
+    });
+    app.boxes.boxes.clear();
+    click(form->Button1);
+    ui::Application::instance().setFileDialogRunner(&app.dialogs);
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(app.boxes.texts(),
+              std::vector<QString> {"Cannot open file " + qpath("gone/dir/x.bmp") + "."});
+    EXPECT_EQ(form->Image1->Picture().Height(), 40);
 }

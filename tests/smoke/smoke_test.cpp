@@ -108,9 +108,13 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
         if (i)
             std::this_thread::sleep_for(50ms);
         icon = output(std::string(XPROP_EXECUTABLE) + " -display " + display.name() + " -id " + *id
-                      + " _NET_WM_ICON");
+                      + " -len 1000000000 _NET_WM_ICON");
     }
-    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 80);
+    // Every size the icon is drawn at, so that no task bar or dock scales one up.
+    for (const char *size : {"16 x 16", "22 x 22", "24 x 24", "32 x 32", "48 x 48", "64 x 64",
+                             "128 x 128", "256 x 256"})
+        EXPECT_NE(icon.find(std::string("Icon (") + size + ")"), std::string::npos)
+            << size << ": " << icon.substr(0, 80);
     const std::string tree
         = output(std::string(XWININFO_EXECUTABLE) + " -display " + display.name() + " -root -tree");
     const std::string named = "(0x[0-9a-f]+) \"" + caption + "\"";

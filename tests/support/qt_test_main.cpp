@@ -15,5 +15,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::Application::applyStyle();
+    ui::Application::snapPointerToPixels();
     return RUN_ALL_TESTS();
 }

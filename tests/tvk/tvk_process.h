@@ -70,7 +70,8 @@ protected:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            ::chdir(dir.c_str());
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

@@ -125,6 +125,34 @@ TEST_F(QtDialogTest, OffersTheWholeNameWhenItsFolderIsMissing)
     EXPECT_EQ(chosen->toStdString(), request.fileName.toStdString());
 }
 
+// Qt's dialog takes a typed full name relative to the folder it shows whenever a file of that
+// relative name exists there; the dialog gives the name that was typed (or remembered), never
+// that stand-in.
+TEST_F(QtDialogTest, GivesTheRememberedNameNotAStandInUnderTheShownFolder)
+{
+    ui::FileDialogRequest request;
+    request.kind = ui::FileDialogKind::Open;
+    request.filter = QStringLiteral("Bitmap|*.bmp");
+    request.fileName = folder + QStringLiteral("/gone/dir/x.bmp");
+    // The dialog shows the current folder when the remembered one is gone.
+    const QString shown = folder + QStringLiteral("/shown");
+    ASSERT_TRUE(QDir().mkpath(shown));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(shown));
+    const QString standIn = shown + request.fileName;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(standIn).path()));
+    QFile file(standIn);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString shownFolder;
+    const std::optional<QString> chosen = run(
+        request, [&](QFileDialog &dialog) { shownFolder = dialog.directory().absolutePath(); });
+    QDir::setCurrent(previous);
+    EXPECT_EQ(shownFolder.toStdString(), QDir(shown).absolutePath().toStdString());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->toStdString(), request.fileName.toStdString());
+}
+
 TEST_F(QtDialogTest, OffersANameInAnExistingFolderThere)
 {
     ui::FileDialogRequest request;
