@@ -2,10 +2,8 @@
 
 #include "cli.h"
 #include "messages.h"
-#include "pngsignature.h"
-#if TOVRIK_TVK_PNG
 #include "pngreader.h"
-#endif
+#include "pngsignature.h"
 
 #include "keymap/keymap.h"
 #include "platform/errors.h"
@@ -41,7 +39,6 @@ PictureKind pictureKind(const std::string &path)
 // and colour table; what a pipe brings beyond that is no picture tvk reads.
 constexpr std::uint64_t MaxStreamedPictureBytes = (std::uint64_t(1) << 30) + (1 << 20);
 
-#if TOVRIK_TVK_PNG
 platform::TBitmap fromPng(PngPicture png, const std::string &path, std::ostream &err)
 {
     if (png.transparent)
@@ -61,19 +58,6 @@ platform::TBitmap pngFromMemory(const std::vector<std::uint8_t> &bytes, const st
 {
     return fromPng(decodePng(bytes.data(), bytes.size()), path, err);
 }
-#else
-// Built without the PNG reader: a PNG is recognised, to say so, and refused.
-[[noreturn]] platform::TBitmap pngFromFile(const std::string &path, std::ostream &)
-{
-    throw CommandError(path + ": this tvk is built without PNG pictures; give a BMP");
-}
-
-[[noreturn]] platform::TBitmap pngFromMemory(const std::vector<std::uint8_t> &,
-                                             const std::string &path, std::ostream &err)
-{
-    pngFromFile(path, err);
-}
-#endif
 
 // Runs `read`, so that the failures of the picture readers, which know no file names, name the
 // picture's file.

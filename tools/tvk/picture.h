@@ -36,12 +36,11 @@ std::vector<std::uint8_t> readStreamRest(platform::FileReader &reader,
 platform::TBitmap decodePicture(std::vector<std::uint8_t> &&bytes, const std::string &path,
                                 std::ostream &err);
 
-// Reads a BMP or PNG picture ("-": standard input). A tvk built without the PNG reader refuses
-// a PNG with a CommandError that says so. A PNG with pixels that are not opaque is read
-// all the same, with a note on `err` that the toolbar has no transparency. Throws FileOpenError,
-// InvalidGraphic or ReadError, each naming the file; anything that is not a PNG goes to the BMP
-// reader and gets its failures. From a pipe, input that does not start as a picture does is
-// refused after its first bytes.
+// Reads a BMP or PNG picture ("-": standard input). A PNG with pixels that are not opaque is
+// read all the same, with a note on `err` that the toolbar has no transparency. Throws
+// FileOpenError, InvalidGraphic or ReadError, each naming the file; anything that is not a PNG goes
+// to the BMP reader and gets its failures. From a pipe, input that does not start as a picture does
+// is refused after its first bytes.
 platform::TBitmap readPicture(const std::string &path, std::ostream &err);
 
 // The editor's warnings when it loads a picture that is not 320 wide or is taller than 120 rows,

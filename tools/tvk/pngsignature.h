@@ -5,7 +5,7 @@
 #include <cstring>
 
 // The eight bytes every PNG file starts with. Pictures are told apart by them, never by their
-// names; a tvk built without the PNG reader still knows them, to say why it refuses one.
+// names.
 namespace tvk {
 
 constexpr std::size_t PngSignatureSize = 8;

@@ -2,9 +2,7 @@
 
 #include "keymap/keytable.h"
 
-#if TOVRIK_TVK_JSON
 #include <nlohmann/json.hpp>
-#endif
 
 #include <algorithm>
 #include <charconv>
@@ -326,7 +324,6 @@ void parseText(std::string_view content, const std::string &name, ZoneFile &resu
 
 // ---- The JSON form ----
 
-#if TOVRIK_TVK_JSON
 using Json = nlohmann::json;
 
 bool isDigit(char c)
@@ -871,15 +868,6 @@ void parseJson(std::string_view content, const std::string &name, ZoneFile &resu
     JsonZoneReader reader(content, name, result);
     Json::sax_parse(content.begin(), content.end(), &reader);
 }
-
-#else
-
-void parseJson(std::string_view, const std::string &name, ZoneFile &)
-{
-    throw ZoneFileError(name, 1, "this tvk is built without JSON zone files; give the text form");
-}
-
-#endif
 
 // ---- Encodings ----
 
