@@ -64,6 +64,11 @@ inline std::string readWhole(const std::filesystem::path &path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+inline void writeWhole(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 #ifdef _WIN32
 
 inline std::wstring toWide(const std::string &text)

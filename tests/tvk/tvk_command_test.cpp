@@ -22,16 +22,8 @@ namespace {
 
 using Result = testsupport::ProgramResult;
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+const auto readFile = testsupport::readWhole;
+const auto writeFile = testsupport::writeWhole;
 
 void paint(KeyMapCells &cells, int left, int top, int width, int height, std::uint8_t value)
 {

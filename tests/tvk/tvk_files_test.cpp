@@ -17,16 +17,8 @@ namespace {
 
 using Result = testsupport::ProgramResult;
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+const auto readFile = testsupport::readWhole;
+const auto writeFile = testsupport::writeWhole;
 
 // Everything a folder holds, names and bytes, hidden files included.
 std::map<std::string, std::string> snapshot(const fs::path &dir)
