@@ -39,6 +39,7 @@ int runDiff(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runPaint(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runAt(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runConvert(const CommandLine &line, std::ostream &out, std::ostream &err);
+int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err);
 
 // The picture named by the first argument and the key map of "-m" (all None without it), read
 // as the editor loads them: its warnings about the picture's size go to `err`. Throws

@@ -1,0 +1,69 @@
+// Regions of one colour: what joins two pixels, what a region encloses, which one is the
+// background.
+#include "drawing.h"
+
+#include <gtest/gtest.h>
+
+using namespace detecttest;
+
+namespace {
+
+TEST(Regions, NeighboursWithinTheToleranceJoinEvenAlongAGradient)
+{
+    // A ramp rising by 3 a column, then a step of 20.
+    Drawing d(40, 4, White);
+    for (int x = 0; x < 20; ++x)
+        d.fill({x, 0, 1, 4}, grey(3 * x));
+    d.fill({20, 0, 20, 4}, grey(3 * 19 + 20));
+    const struct
+    {
+        int tolerance;
+        std::size_t regions;
+    } cases[] = {{0, 21}, {2, 21}, {3, 2}, {19, 2}, {20, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        const detect::Regions regions(d.picture, c.tolerance);
+        EXPECT_EQ(regions.regions().size(), c.regions);
+    }
+}
+
+TEST(Regions, DiagonalNeighboursDoNotJoin)
+{
+    Drawing d(4, 4, White);
+    d.fill({1, 1, 1, 1}, Black);
+    d.fill({2, 2, 1, 1}, Black);
+    const detect::Regions regions(d.picture, 0);
+    EXPECT_NE(regions.labelAt(1 * 4 + 1), regions.labelAt(2 * 4 + 2));
+    EXPECT_EQ(regions.regions().size(), 3u);
+}
+
+TEST(Regions, HolesAreWhatNoPathLeadsOutOfOnlyTheRegionsBoxFrom)
+{
+    Drawing d(12, 8, White);
+    // A ring with a dot inside, and a ring broken at a corner: the gap lets its inside out
+    // diagonally.
+    d.outline({0, 0, 5, 5}, Black);
+    d.fill({2, 2, 1, 1}, Navy);
+    d.outline({6, 0, 5, 5}, Black);
+    d.fill({10, 4, 1, 1}, White);
+    const detect::Regions regions(d.picture, 0);
+    const int ring = regions.labelAt(0), broken = regions.labelAt(6);
+    EXPECT_EQ(regions.holes(ring).size(), 9u);
+    EXPECT_EQ(regions.holes(broken), std::vector<int>());
+    EXPECT_EQ(regions.background(), regions.labelAt(11));
+}
+
+TEST(Regions, BoxesAndSizesOfIrregularRegions)
+{
+    // An L drawn from its lower right upwards, so that its box grows to the left.
+    Drawing d(10, 10, White);
+    d.fill({6, 1, 2, 8}, Black);
+    d.fill({1, 7, 5, 2}, Black);
+    const detect::Regions regions(d.picture, 0);
+    const auto &l = regions.regions()[std::size_t(regions.labelAt(1 * 10 + 6))];
+    EXPECT_EQ(l.box, (detect::Box {1, 1, 7, 8}));
+    EXPECT_EQ(l.pixels, 16 + 10);
+    EXPECT_EQ(l.borderPixels, 0);
+}
+
+} // namespace
