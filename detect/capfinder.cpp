@@ -1,49 +1,34 @@
 #include "capfinder.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
 
 namespace detect {
 
 namespace {
 
-// A region that passes the size and fill tests, with what it encloses.
-struct Candidate
-{
-    int region = 0;
-    std::vector<int> holes;
-    int fill = 0; // its pixels and its holes
-    int parent = -1; // the smallest candidate enclosing it
-    std::vector<int> children;
-};
-
 struct Found
 {
-    int candidate = 0;
+    int region = 0;
+    int fill = 0;
     Box face; // the box of the region with its holes
     std::vector<int> pieces; // regions of its own outline or bevel
     bool withPieces = true;
     std::vector<Box> zones;
+    Box bounds; // of the zones
     bool leftOut = false;
 };
 
-// The zones that cover the pixels `inside` marks in `box` (row after row): the box, or its two
-// parts when a corner notch makes the pixels an L.
-std::vector<Box> zonesOf(const Box &box, const std::vector<std::uint8_t> &inside)
+// The zones that cover a shape in `box` given by its rows' extents [left, right) (relative to
+// the box): the box, or its two parts when a corner notch makes the shape an L.
+std::vector<Box> zonesOf(const Box &box, const std::vector<int> &left,
+                         const std::vector<int> &right)
 {
     const int w = box.w, h = box.h;
-    std::vector<int> left(std::size_t(h), w), right(std::size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (inside[std::size_t(y * w + x)]) {
-                left[std::size_t(y)] = std::min(left[std::size_t(y)], x);
-                right[std::size_t(y)] = x + 1;
-            }
-        }
-    }
+    if (std::all_of(left.begin(), left.end(), [](int x) { return x == 0; })
+        && std::all_of(right.begin(), right.end(), [w](int x) { return x == w; }))
+        return {box};
     // The largest empty rectangle in each corner: rows counted from the top or the bottom,
-    // its width the narrowest free run of those rows on the left or the right.
+    // its width the narrowest free stretch of those rows on the left or the right.
     struct Notch
     {
         int w = 0, h = 0;
@@ -84,171 +69,205 @@ bool zonesOverlap(const Found &a, const Found &b)
 Detection findCaps(const platform::TBitmap &picture, const DetectOptions &options)
 {
     const Regions regions(picture, options.tolerance);
-    const int width = regions.width();
+    const int width = regions.width(), height = regions.height();
     const auto &region = regions.regions();
     const int background = regions.background();
     const int maxWidth = options.maxWidth > 0 ? options.maxWidth : width / 2;
-    const int maxHeight = options.maxHeight > 0 ? options.maxHeight : regions.height() / 2;
-    const std::size_t pixelCount = std::size_t(width) * std::size_t(regions.height());
+    const int maxHeight = options.maxHeight > 0 ? options.maxHeight : height / 2;
 
-    std::vector<Candidate> candidates;
+    // What each region encloses, worked out when first asked for: most regions are never
+    // asked, being too small or inside a cap found before them.
+    struct Enclosure
+    {
+        std::size_t first = 0, end = 0; // its holes in `holes`
+        int fill = 0; // the region's pixels and its holes
+    };
+    std::vector<Regions::Hole> holes;
+    Regions::HoleScratch scratch;
+    std::vector<Enclosure> enclosures;
+    std::vector<int> enclosureOf(region.size(), -1);
+    const auto enclosure = [&](int r) -> const Enclosure & {
+        int &slot = enclosureOf[std::size_t(r)];
+        if (slot < 0) {
+            Enclosure e;
+            e.first = holes.size();
+            regions.holes(r, holes, scratch);
+            e.end = holes.size();
+            e.fill = region[std::size_t(r)].pixels;
+            for (std::size_t h = e.first; h < e.end; ++h)
+                e.fill += holes[h].span.x1 - holes[h].span.x0;
+            slot = int(enclosures.size());
+            enclosures.push_back(e);
+        }
+        return enclosures[std::size_t(slot)];
+    };
+    const auto candidate = [&](int r) {
+        const Box &box = region[std::size_t(r)].box;
+        return r != background && box.w >= options.minWidth && box.h >= options.minHeight
+            && box.w <= maxWidth && box.h <= maxHeight && 2 * enclosure(r).fill >= box.w * box.h;
+    };
+    // Calls `visit` for each region in the holes of `r`, once a run.
+    const auto forEnclosed = [&](int r, const auto &visit) {
+        const Enclosure e = enclosure(r);
+        for (std::size_t h = e.first; h < e.end; ++h)
+            for (std::size_t i = holes[h].firstRun; i < holes[h].endRun; ++i)
+                visit(regions.run(i).region);
+    };
+
+    // An enclosing region's box holds the boxes of all it encloses, so going from the largest
+    // box down meets every cap before its legend, and every grid before its cells.
+    std::vector<int> order;
     for (int r = 0; r < int(region.size()); ++r) {
         const Box &box = region[std::size_t(r)].box;
-        if (r == background || box.w < options.minWidth || box.h < options.minHeight
-            || box.w > maxWidth || box.h > maxHeight)
-            continue;
-        Candidate candidate;
-        candidate.region = r;
-        candidate.holes = regions.holes(r);
-        candidate.fill = region[std::size_t(r)].pixels + int(candidate.holes.size());
-        if (2 * candidate.fill >= box.w * box.h)
-            candidates.push_back(std::move(candidate));
+        if (box.w >= options.minWidth && box.h >= options.minHeight && box.w <= maxWidth
+            && box.h <= maxHeight)
+            order.push_back(r);
     }
-
-    // Holes are painted from the largest candidate to the smallest, so each pixel ends up
-    // marked with the innermost candidate enclosing it.
-    std::vector<int> bySize(candidates.size());
-    std::iota(bySize.begin(), bySize.end(), 0);
-    std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) {
-        return candidates[std::size_t(a)].fill > candidates[std::size_t(b)].fill;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Box &p = region[std::size_t(a)].box, &q = region[std::size_t(b)].box;
+        return p.w * p.h > q.w * q.h;
     });
-    std::vector<std::int32_t> innermost(pixelCount, -1);
-    for (const int c : bySize)
-        for (const int p : candidates[std::size_t(c)].holes)
-            innermost[std::size_t(p)] = c;
-    std::vector<int> roots;
-    for (int c = 0; c < int(candidates.size()); ++c) {
-        Candidate &candidate = candidates[std::size_t(c)];
-        candidate.parent = innermost[std::size_t(region[std::size_t(candidate.region)].seed)];
-        if (candidate.parent < 0)
-            roots.push_back(c);
-        else
-            candidates[std::size_t(candidate.parent)].children.push_back(c);
-    }
 
     std::vector<Found> found;
-    std::vector<int> pending(roots.rbegin(), roots.rend());
-    while (!pending.empty()) {
-        const int c = pending.back();
-        pending.pop_back();
-        const Candidate &candidate = candidates[std::size_t(c)];
-        int enclosed = 0;
-        for (const int child : candidate.children)
-            enclosed += candidates[std::size_t(child)].fill;
-        const bool grid = candidate.children.size() >= 2
-            && region[std::size_t(candidate.region)].pixels < enclosed;
-        if (grid)
-            pending.insert(pending.end(), candidate.children.rbegin(), candidate.children.rend());
-        else
-            found.push_back({c, region[std::size_t(candidate.region)].box, {}, true, {}, false});
+    std::vector<int> owner(region.size(), -1); // the cap each region is part of
+    std::vector<int> mark(region.size(), -1);
+    for (const int r : order) {
+        if (owner[std::size_t(r)] >= 0 || !candidate(r))
+            continue;
+        const int pixels = region[std::size_t(r)].pixels;
+        const int fill = enclosure(r).fill;
+        // A grid encloses more than it covers: its direct children are the candidates in its
+        // holes that lie in no other of them.
+        if (2 * pixels < fill) {
+            std::vector<int> inside;
+            forEnclosed(r, [&](int q) {
+                if (mark[std::size_t(q)] != r) {
+                    mark[std::size_t(q)] = r;
+                    inside.push_back(q);
+                }
+            });
+            std::stable_sort(inside.begin(), inside.end(), [&](int a, int b) {
+                const Box &p = region[std::size_t(a)].box, &q = region[std::size_t(b)].box;
+                return p.w * p.h > q.w * q.h;
+            });
+            int children = 0, enclosed = 0;
+            const int taken = int(region.size()) + r; // a mark no region's own number reaches
+            for (const int q : inside) {
+                if (mark[std::size_t(q)] == taken || !candidate(q))
+                    continue;
+                ++children;
+                enclosed += enclosure(q).fill;
+                forEnclosed(q, [&](int inner) { mark[std::size_t(inner)] = taken; });
+            }
+            if (children >= 2 && pixels < enclosed)
+                continue;
+        }
+        const int k = int(found.size());
+        owner[std::size_t(r)] = k;
+        forEnclosed(r, [&](int q) { owner[std::size_t(q)] = k; });
+        found.push_back({r, fill, region[std::size_t(r)].box, {}, true, {}, {}, false});
     }
-
-    // Every pixel's cap: its region, its holes and, below, its own outline or bevel pieces.
-    std::vector<std::int32_t> owner(pixelCount, -1);
-    const auto claimRegion = [&](int r, int cap) {
-        const Box &box = region[std::size_t(r)].box;
-        for (int y = box.y; y < box.bottom(); ++y)
-            for (int x = box.x; x < box.right(); ++x)
-                if (regions.labelAt(y * width + x) == r)
-                    owner[std::size_t(y * width + x)] = cap;
-    };
-    for (int k = 0; k < int(found.size()); ++k) {
-        const Candidate &candidate = candidates[std::size_t(found[std::size_t(k)].candidate)];
-        claimRegion(candidate.region, k);
-        for (const int p : candidate.holes)
-            owner[std::size_t(p)] = k;
-    }
+    std::vector<bool> piece(region.size(), false);
 
     // Pieces are taken round by round, so that a bevel of two bands comes along too; the bound
-    // on their place keeps a cap from growing into a panel it stands on.
+    // on their place keeps a cap from growing into a panel it stands on. Only a cap's own
+    // region and its pieces have neighbours outside it: what it encloses lies within.
     constexpr int PieceRounds = 3;
-    std::vector<int> touches(region.size());
-    for (int round = 0; round < PieceRounds; ++round) {
-        std::fill(touches.begin(), touches.end(), -1);
-        const int height = regions.height();
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int i = y * width + x;
-                const int l = regions.labelAt(i);
-                if (owner[std::size_t(i)] >= 0 || l == background || touches[std::size_t(l)] == -2)
-                    continue;
-                const std::array<int, 4> neighbours
-                    = {x > 0 ? i - 1 : -1, x + 1 < width ? i + 1 : -1, y > 0 ? i - width : -1,
-                       y + 1 < height ? i + width : -1};
-                for (const int q : neighbours) {
-                    const int k = q < 0 ? -1 : owner[std::size_t(q)];
-                    if (k < 0)
-                        continue;
-                    int &t = touches[std::size_t(l)];
-                    t = t == -1 || t == k ? k : -2;
-                }
-            }
-        }
-        bool taken = false;
-        for (int l = 0; l < int(region.size()); ++l) {
-            const int k = touches[std::size_t(l)];
-            if (k < 0)
+    std::vector<int> touches(region.size(), -1);
+    std::vector<int> reached; // the regions touches has news for
+    const auto touchesOf = [&](int r, int k) {
+        regions.forNeighbours(r, [&](int q) {
+            if (owner[std::size_t(q)] >= 0 || q == background)
+                return;
+            int &t = touches[std::size_t(q)];
+            if (t == -1)
+                reached.push_back(q);
+            t = t == -1 || t == k ? k : -2;
+        });
+    };
+    for (int k = 0; k < int(found.size()); ++k)
+        touchesOf(found[std::size_t(k)].region, k);
+    for (int round = 0; round < PieceRounds && !reached.empty(); ++round) {
+        std::vector<std::pair<int, int>> taken;
+        for (const int r : reached) {
+            const int k = touches[std::size_t(r)];
+            if (k < 0 || owner[std::size_t(r)] >= 0)
                 continue;
             Found &cap = found[std::size_t(k)];
             const int reach = std::max(1, std::min(cap.face.w, cap.face.h) / 3);
-            if (!cap.face.grown(reach).contains(region[std::size_t(l)].box))
+            if (!cap.face.grown(reach).contains(region[std::size_t(r)].box))
                 continue;
-            cap.pieces.push_back(l);
-            claimRegion(l, k);
-            taken = true;
+            cap.pieces.push_back(r);
+            owner[std::size_t(r)] = k;
+            piece[std::size_t(r)] = true;
+            taken.emplace_back(r, k);
         }
-        if (!taken)
-            break;
+        // The regions reached before keep what they touch: an owner only ever comes.
+        reached.clear();
+        for (const auto &[r, k] : taken)
+            touchesOf(r, k);
     }
 
-    const auto makeZones = [&](Found &cap, int k) {
-        std::vector<bool> piece(region.size(), false);
+    std::vector<int> left, right;
+    const auto makeZones = [&](Found &cap) {
         Box box = cap.face;
-        if (cap.withPieces) {
-            for (const int l : cap.pieces) {
-                box = box.united(region[std::size_t(l)].box);
-                piece[std::size_t(l)] = true;
+        if (cap.withPieces)
+            for (const int r : cap.pieces)
+                box = box.united(region[std::size_t(r)].box);
+        left.assign(std::size_t(box.h), box.w);
+        right.assign(std::size_t(box.h), 0);
+        const auto extend = [&](int r) {
+            for (const Span &span : regions.spans(r)) {
+                const std::size_t row = std::size_t(span.y - box.y);
+                left[row] = std::min(left[row], span.x0 - box.x);
+                right[row] = std::max(right[row], span.x1 - box.x);
             }
-        }
-        std::vector<std::uint8_t> inside(std::size_t(box.w) * std::size_t(box.h), 0);
-        for (int y = 0; y < box.h; ++y) {
-            for (int x = 0; x < box.w; ++x) {
-                const int i = (box.y + y) * width + box.x + x;
-                inside[std::size_t(y * box.w + x)] = owner[std::size_t(i)] == k
-                    && (cap.withPieces || !piece[std::size_t(regions.labelAt(i))]);
-            }
-        }
-        cap.zones = zonesOf(box, inside);
+        };
+        // What a cap encloses lies between its own runs.
+        extend(cap.region);
+        if (cap.withPieces)
+            for (const int r : cap.pieces)
+                extend(r);
+        cap.zones = zonesOf(box, left, right);
+        cap.bounds = box;
     };
-    for (int k = 0; k < int(found.size()); ++k)
-        makeZones(found[std::size_t(k)], k);
+    for (Found &cap : found)
+        makeZones(cap);
 
-    const auto fillOf
-        = [&](const Found &cap) { return candidates[std::size_t(cap.candidate)].fill; };
-    for (std::size_t a = 0; a < found.size(); ++a) {
-        for (std::size_t b = a + 1; b < found.size(); ++b) {
-            if (found[a].leftOut || found[b].leftOut || !zonesOverlap(found[a], found[b]))
+    // Zones can overlap only between caps whose bounds do: those are met going down by top
+    // edge while the next cap starts above the current one's bottom.
+    std::vector<std::size_t> byTop(found.size());
+    for (std::size_t k = 0; k < found.size(); ++k)
+        byTop[k] = k;
+    const auto top = [&](std::size_t k) { return found[k].face.y - found[k].face.h; };
+    std::sort(byTop.begin(), byTop.end(),
+              [&](std::size_t a, std::size_t b) { return top(a) < top(b); });
+    for (std::size_t i = 0; i < byTop.size(); ++i) {
+        const std::size_t a = byTop[i];
+        for (std::size_t j = i + 1; j < byTop.size(); ++j) {
+            const std::size_t b = byTop[j];
+            if (top(b) >= found[a].face.bottom() + found[a].face.h)
+                break;
+            if (found[a].leftOut || found[b].leftOut || !found[a].bounds.overlaps(found[b].bounds)
+                || !zonesOverlap(found[a], found[b]))
                 continue;
             for (const std::size_t k : {a, b}) {
                 if (found[k].withPieces && !found[k].pieces.empty()) {
                     found[k].withPieces = false;
-                    makeZones(found[k], int(k));
+                    makeZones(found[k]);
                 }
             }
             if (zonesOverlap(found[a], found[b]))
-                found[fillOf(found[a]) < fillOf(found[b]) ? a : b].leftOut = true;
+                found[found[a].fill < found[b].fill ? a : b].leftOut = true;
         }
     }
 
     Detection detection;
     for (const Found &cap : found) {
-        Box bounds;
-        for (const Box &zone : cap.zones)
-            bounds = bounds.united(zone);
         if (cap.leftOut)
-            detection.leftOut.push_back(bounds);
+            detection.leftOut.push_back(cap.bounds);
         else
-            detection.caps.push_back({bounds, cap.zones});
+            detection.caps.push_back({cap.bounds, cap.zones});
     }
     const auto readingOrder
         = [](const Box &a, const Box &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };

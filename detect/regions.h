@@ -3,11 +3,12 @@
 #include "platform/bitmap.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // A picture split into its regions of one colour, the ground on which key caps are found: every
-// pixel gets the label of the 4-connected region it belongs to, and every region its box, its
-// size and how much of the picture's border it covers.
+// pixel belongs to one 4-connected region, and every region has its box, its size and how much
+// of the picture's border it covers.
 namespace detect {
 
 // A rectangle of pixels; right and bottom are exclusive.
@@ -49,38 +50,137 @@ inline bool sameColour(std::uint32_t a, std::uint32_t b, int tolerance)
     return true;
 }
 
+// A row's stretch of pixels: [x0, x1) of row y.
+struct Span
+{
+    int y = 0;
+    int x0 = 0;
+    int x1 = 0;
+    friend bool operator==(const Span &, const Span &) = default;
+};
+
+// The regions are kept as runs, the stretches of a row that lie in one region: a toolbar's flat
+// faces make few of them, so that all the finder's work goes by runs, not by pixels.
 class Regions
 {
 public:
+    struct Run
+    {
+        int x0 = 0;
+        int x1 = 0; // exclusive
+        int region = 0;
+    };
     struct Region
     {
         Box box;
         int pixels = 0;
         int borderPixels = 0; // pixels on the picture's outermost rows and columns
-        int seed = 0; // the index of its first pixel in reading order
+        int seed = 0; // the index (x + width * y) of its first pixel in reading order
+        int runs = 0;
+    };
+    // A stretch of a row that a region encloses, between two of its own runs: the runs
+    // [firstRun, endRun) of other regions.
+    struct Hole
+    {
+        Span span;
+        std::size_t firstRun = 0;
+        std::size_t endRun = 0;
     };
 
     // Splits the picture: two 4-neighbours are joined when they are of one colour, so a region
-    // may drift through a gradient whose steps stay within the tolerance.
+    // may drift through a gradient whose steps stay within the tolerance. Regions are numbered
+    // in the reading order of their first pixels.
     Regions(const platform::TBitmap &picture, int tolerance);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    int labelAt(int index) const { return m_labels[std::size_t(index)]; }
     const std::vector<Region> &regions() const { return m_regions; }
     // The region that covers the most border pixels (the first of those in reading order); -1
     // for an empty picture.
     int background() const { return m_background; }
 
-    // The pixels (indices) that `region` wholly encloses: those of other regions from which no
-    // 8-connected path of pixels not in it leads out of its box. Rising order.
-    std::vector<int> holes(int region) const;
+    // All runs, row after row, each row left to right.
+    const Run &run(std::size_t index) const { return m_runs[index]; }
+    // The runs of row y, left to right.
+    std::span<const Run> row(int y) const
+    {
+        return {m_runs.data() + m_rowStart[std::size_t(y)],
+                m_runs.data() + m_rowStart[std::size_t(y) + 1]};
+    }
+    // The runs of row y from the one that holds column x on.
+    std::span<const Run> rowFrom(int y, int x) const;
+    int regionAt(int x, int y) const { return rowFrom(y, x).front().region; }
+    // The runs of `region`, in reading order.
+    std::span<const Span> spans(int region) const
+    {
+        return {m_spans.data() + m_spanStart[std::size_t(region)],
+                m_spans.data() + m_spanStart[std::size_t(region) + 1]};
+    }
+
+    // Scratch space for holes(), kept between calls so that finding the holes of many regions
+    // allocates once.
+    struct HoleScratch
+    {
+        struct Gap
+        {
+            Hole hole;
+            bool outside = false;
+        };
+        std::vector<Gap> gaps;
+        std::vector<std::size_t> rowFirst;
+        std::vector<std::size_t> pending;
+    };
+    // What `region` wholly encloses: the stretches of pixels of other regions from which no
+    // 8-connected path of pixels not in it leads out of its box. Appended to `holes` in reading
+    // order.
+    void holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) const;
+    std::vector<Hole> holes(int region) const
+    {
+        std::vector<Hole> result;
+        HoleScratch scratch;
+        holes(region, result, scratch);
+        return result;
+    }
+
+    // Calls `visit(other)` for the region of every run 4-adjacent to a run of `region` (a
+    // region may come more than once).
+    template<class Visit> void forNeighbours(int region, const Visit &visit) const
+    {
+        const std::size_t first = m_spanStart[std::size_t(region)];
+        const std::size_t end = m_spanStart[std::size_t(region) + 1];
+        for (std::size_t s = first; s < end; ++s) {
+            const Span &span = m_spans[s];
+            const std::size_t at = m_spanRun[s];
+            if (span.x0 > 0)
+                visit(m_runs[at - 1].region);
+            if (span.x1 < m_width)
+                visit(m_runs[at + 1].region);
+            if (span.y > 0)
+                for (std::size_t i = m_up[at]; i < m_rowStart[std::size_t(span.y)]; ++i) {
+                    if (m_runs[i].x0 >= span.x1)
+                        break;
+                    visit(m_runs[i].region);
+                }
+            if (span.y + 1 < m_height)
+                for (std::size_t i = m_down[at]; i < m_rowStart[std::size_t(span.y) + 2]; ++i) {
+                    if (m_runs[i].x0 >= span.x1)
+                        break;
+                    visit(m_runs[i].region);
+                }
+        }
+    }
 
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::int32_t> m_labels;
+    std::vector<Run> m_runs;
+    std::vector<std::size_t> m_rowStart; // row y's runs: [m_rowStart[y], m_rowStart[y + 1])
     std::vector<Region> m_regions;
+    std::vector<Span> m_spans; // the runs again, region after region
+    std::vector<std::size_t> m_spanRun; // the index in m_runs of each of m_spans
+    std::vector<std::size_t> m_spanStart;
+    // For each run, the first run it overlaps in the row above and in the row below.
+    std::vector<std::uint32_t> m_up, m_down;
     int m_background = -1;
 };
 

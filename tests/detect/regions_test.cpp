@@ -33,7 +33,7 @@ TEST(Regions, DiagonalNeighboursDoNotJoin)
     d.fill({1, 1, 1, 1}, Black);
     d.fill({2, 2, 1, 1}, Black);
     const detect::Regions regions(d.picture, 0);
-    EXPECT_NE(regions.labelAt(1 * 4 + 1), regions.labelAt(2 * 4 + 2));
+    EXPECT_NE(regions.regionAt(1, 1), regions.regionAt(2, 2));
     EXPECT_EQ(regions.regions().size(), 3u);
 }
 
@@ -47,10 +47,20 @@ TEST(Regions, HolesAreWhatNoPathLeadsOutOfOnlyTheRegionsBoxFrom)
     d.outline({6, 0, 5, 5}, Black);
     d.fill({10, 4, 1, 1}, White);
     const detect::Regions regions(d.picture, 0);
-    const int ring = regions.labelAt(0), broken = regions.labelAt(6);
-    EXPECT_EQ(regions.holes(ring).size(), 9u);
-    EXPECT_EQ(regions.holes(broken), std::vector<int>());
-    EXPECT_EQ(regions.background(), regions.labelAt(11));
+    const int ring = regions.regionAt(0, 0), broken = regions.regionAt(6, 0);
+    const auto spans = [&](int region) {
+        std::vector<detect::Span> result;
+        for (const auto &hole : regions.holes(region)) {
+            result.push_back(hole.span);
+            // The runs of a hole are those that fill it.
+            EXPECT_EQ(regions.run(hole.firstRun).x0, hole.span.x0);
+            EXPECT_EQ(regions.run(hole.endRun - 1).x1, hole.span.x1);
+        }
+        return result;
+    };
+    EXPECT_EQ(spans(ring), (std::vector<detect::Span> {{1, 1, 4}, {2, 1, 4}, {3, 1, 4}}));
+    EXPECT_EQ(spans(broken), std::vector<detect::Span>());
+    EXPECT_EQ(regions.background(), regions.regionAt(11, 0));
 }
 
 TEST(Regions, BoxesAndSizesOfIrregularRegions)
@@ -60,7 +70,7 @@ TEST(Regions, BoxesAndSizesOfIrregularRegions)
     d.fill({6, 1, 2, 8}, Black);
     d.fill({1, 7, 5, 2}, Black);
     const detect::Regions regions(d.picture, 0);
-    const auto &l = regions.regions()[std::size_t(regions.labelAt(1 * 10 + 6))];
+    const auto &l = regions.regions()[std::size_t(regions.regionAt(6, 1))];
     EXPECT_EQ(l.box, (detect::Box {1, 1, 7, 8}));
     EXPECT_EQ(l.pixels, 16 + 10);
     EXPECT_EQ(l.borderPixels, 0);

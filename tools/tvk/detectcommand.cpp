@@ -7,9 +7,9 @@
 #include "keymap/keyusage.h"
 #include "platform/filestream.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
-#include <sstream>
 
 namespace tvk {
 
@@ -70,13 +70,17 @@ std::string capKey(const detect::Cap &cap, const keymap::KeyMapCells &map)
 {
     std::optional<std::uint8_t> cell;
     for (const detect::Box &zone : cap.zones) {
+        const int left = std::max(zone.x, 0), right = std::min(zone.right(), keymap::MapWidth);
         for (int y = std::max(zone.y, 0); y < std::min(zone.bottom(), keymap::MapHeight); ++y) {
-            for (int x = std::max(zone.x, 0); x < std::min(zone.right(), keymap::MapWidth); ++x) {
-                const std::uint8_t value = map[std::size_t(keymap::cellIndex(x, y))];
-                if (cell && *cell != value)
-                    return "?";
-                cell = value;
-            }
+            if (left >= right)
+                break;
+            const auto row = map.begin() + keymap::cellIndex(left, y);
+            if (!cell)
+                cell = *row;
+            if (std::find_if_not(row, row + (right - left),
+                                 [&](std::uint8_t value) { return value == *cell; })
+                != row + (right - left))
+                return "?";
         }
     }
     if (!cell || keymap::keyCellCode(*cell) == 0)
@@ -110,33 +114,51 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
         err << "tvk: " << name << ": the cap at " << boxText(box)
             << " overlaps a larger one and is left out\n";
 
-    struct Line
+    // Each zone's line, "x y w h KEY # cap N, WxH[, part I of 2]", in reading order.
+    struct Zone
     {
-        detect::Box zone;
-        std::string text;
+        detect::Box box;
+        std::size_t cap;
+        std::size_t part;
     };
-    std::vector<Line> lines;
+    std::vector<Zone> zones;
+    std::vector<std::string> keys;
     for (std::size_t n = 0; n < detection.caps.size(); ++n) {
-        const detect::Cap &cap = detection.caps[n];
-        const std::string key = capKey(cap, input.map);
-        for (std::size_t part = 0; part < cap.zones.size(); ++part) {
-            const detect::Box &z = cap.zones[part];
-            std::string text = std::to_string(z.x) + " " + std::to_string(z.y) + " "
-                + std::to_string(z.w) + " " + std::to_string(z.h) + " " + key + " # cap "
-                + std::to_string(n + 1) + ", " + std::to_string(cap.bounds.w) + "x"
-                + std::to_string(cap.bounds.h);
-            if (cap.zones.size() > 1)
-                text += ", part " + std::to_string(part + 1) + " of "
-                    + std::to_string(cap.zones.size());
-            lines.push_back({z, text + "\n"});
-        }
+        keys.push_back(capKey(detection.caps[n], input.map));
+        for (std::size_t part = 0; part < detection.caps[n].zones.size(); ++part)
+            zones.push_back({detection.caps[n].zones[part], n, part});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
-        return a.zone.y != b.zone.y ? a.zone.y < b.zone.y : a.zone.x < b.zone.x;
+    std::stable_sort(zones.begin(), zones.end(), [](const Zone &a, const Zone &b) {
+        return a.box.y != b.box.y ? a.box.y < b.box.y : a.box.x < b.box.x;
     });
     std::string text;
-    for (const Line &l : lines)
-        text += l.text;
+    const auto number = [&text](long long value, char after) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(digits, end);
+        text += after;
+    };
+    for (const Zone &zone : zones) {
+        const detect::Cap &cap = detection.caps[zone.cap];
+        number(zone.box.x, ' ');
+        number(zone.box.y, ' ');
+        number(zone.box.w, ' ');
+        number(zone.box.h, ' ');
+        text += keys[zone.cap];
+        text += " # cap ";
+        number((long long)zone.cap + 1, ',');
+        text += ' ';
+        number(cap.bounds.w, 'x');
+        if (cap.zones.size() == 1) {
+            number(cap.bounds.h, '\n');
+            continue;
+        }
+        number(cap.bounds.h, ',');
+        text += " part ";
+        number((long long)zone.part + 1, ' ');
+        text += "of ";
+        number((long long)cap.zones.size(), '\n');
+    }
 
     if (line.has("-o"))
         platform::writeWholeFile(line.value("-o"), text.data(), text.size());
