@@ -18,14 +18,14 @@ Box Box::united(const Box &other) const
 
 namespace {
 
-// Row y's colours, compared only with each other: the three bytes of a stored pixel as they
-// lie (channel order does not matter to sameColour), or an indexed pixel's colour.
-void readRow(const platform::TBitmap &picture, int y, std::vector<std::uint32_t> &colours)
+// Row y's colours, compared only with each other: a stored pixel's three bytes as they lie,
+// whatever their channel order, or an indexed pixel's colour.
+void readRow(const platform::TBitmap &picture, int y, std::uint32_t *colours)
 {
     const int width = picture.Width();
     if (picture.Indexed()) {
         for (int x = 0; x < width; ++x)
-            colours[std::size_t(x)] = picture.Pixel(x, y);
+            colours[x] = picture.Pixel(x, y);
         return;
     }
     const std::uint8_t *p = picture.ScanLine(y);
@@ -33,10 +33,10 @@ void readRow(const platform::TBitmap &picture, int y, std::vector<std::uint32_t>
     for (int x = 0; x + 1 < width; ++x, p += 3) {
         std::uint32_t bytes;
         std::memcpy(&bytes, p, 4);
-        colours[std::size_t(x)] = bytes & 0xFFFFFF;
+        colours[x] = bytes & 0xFFFFFF;
     }
     if (width > 0)
-        colours[std::size_t(width) - 1]
+        colours[width - 1]
             = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
 }
 
@@ -57,46 +57,66 @@ Regions::Regions(const platform::TBitmap &picture, int tolerance)
     : m_width(std::max(picture.Width(), 0))
     , m_height(std::max(picture.Height(), 0))
 {
+    findRuns(picture, tolerance);
+    label();
+}
+
+void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
+{
     const int width = m_width, height = m_height;
-    std::vector<std::uint32_t> above(static_cast<std::size_t>(width)),
-        colours(static_cast<std::size_t>(width));
     // While the runs are found, a run's region field holds its parent in the sets of joined
-    // runs: itself or a run before it. A drawn toolbar has a few dozen runs a row.
-    std::vector<Run> runs;
-    runs.reserve(std::size_t(height) * 32);
-    std::vector<std::size_t> rowStart(std::size_t(height) + 1, 0);
+    // runs: itself or a run before it. A drawn toolbar has a few dozen runs a row. A run is
+    // flat when all its pixels are equal, as they always are without a tolerance.
+    std::vector<Run> &runs = m_runs;
+    runs.reserve(std::size_t(height) * std::size_t(width) / 4);
+    std::vector<std::uint8_t> flat;
+    flat.reserve(runs.capacity());
+    m_up.reserve(runs.capacity());
+    m_down.reserve(runs.capacity());
+    m_rowStart.assign(std::size_t(height) + 1, 0);
+    std::vector<std::uint32_t> buffers(2 * std::size_t(width));
+    std::uint32_t *above = buffers.data(), *row = above + width;
     for (int y = 0; y < height; ++y) {
-        readRow(picture, y, colours);
-        const std::uint32_t *c = colours.data();
+        readRow(picture, y, row);
         const std::size_t first = runs.size();
         for (int x = 0; x < width;) {
             const int x0 = x++;
-            while (
-                x < width
-                && (c[x] == c[x - 1] || (tolerance > 0 && sameColour(c[x], c[x - 1], tolerance))))
+            bool even = true;
+            for (;;) {
+                while (x < width && row[x] == row[x - 1])
+                    ++x;
+                if (x == width || tolerance == 0 || !sameColour(row[x], row[x - 1], tolerance))
+                    break;
+                even = false;
                 ++x;
-            runs.push_back({x0, x, int(runs.size())});
+            }
+            runs.push_back({x0, x, int(runs.size()), y, row[x0]});
+            flat.push_back(even);
         }
-        rowStart[std::size_t(y) + 1] = runs.size();
-        if (y == 0) {
-            std::swap(above, colours);
-            continue;
-        }
-        // Each pair of runs that overlap across the row boundary, walked left to right: joined
-        // when some column of the overlap joins them. Without a tolerance a run has one colour,
-        // and one column tells.
-        Run *const all = runs.data();
-        const std::uint32_t *a = above.data();
-        std::uint32_t i = std::uint32_t(rowStart[std::size_t(y) - 1]), j = std::uint32_t(first);
-        const auto iEnd = std::uint32_t(first), jEnd = std::uint32_t(runs.size());
-        m_up.resize(jEnd);
-        m_down.resize(jEnd);
-        m_up[j] = i;
-        m_down[i] = j;
-        while (i < iEnd && j < jEnd) {
-            const int end = std::min(all[i].x1, all[j].x1);
-            for (int x = std::max(all[i].x0, all[j].x0); x < end; ++x) {
-                if (a[x] == c[x] || (tolerance > 0 && sameColour(a[x], c[x], tolerance))) {
+        m_rowStart[std::size_t(y) + 1] = runs.size();
+        m_up.resize(runs.size());
+        m_down.resize(runs.size());
+        if (y > 0) {
+            // Each pair of runs that overlap across the row boundary, walked left to right:
+            // joined when some column of the overlap joins them; for two flat runs, one column
+            // tells.
+            Run *const all = runs.data();
+            auto i = std::uint32_t(m_rowStart[std::size_t(y) - 1]), j = std::uint32_t(first);
+            const auto iEnd = std::uint32_t(first), jEnd = std::uint32_t(runs.size());
+            m_up[j] = i;
+            m_down[i] = j;
+            while (i < iEnd && j < jEnd) {
+                const int end = std::min(all[i].x1, all[j].x1);
+                bool joined = false;
+                if (flat[i] && flat[j]) {
+                    joined = all[i].colour == all[j].colour
+                        || (tolerance > 0 && sameColour(all[i].colour, all[j].colour, tolerance));
+                } else {
+                    for (int x = std::max(all[i].x0, all[j].x0); x < end && !joined; ++x) {
+                        joined = sameColour(above[x], row[x], tolerance);
+                    }
+                }
+                if (joined) {
                     const std::uint32_t top = findRoot(all, i);
                     if (all[j].region == int(j)) {
                         all[j].region = int(top);
@@ -104,19 +124,22 @@ Regions::Regions(const platform::TBitmap &picture, int tolerance)
                         const std::uint32_t other = findRoot(all, j);
                         all[std::max(top, other)].region = int(std::min(top, other));
                     }
-                    break;
                 }
-                if (tolerance == 0)
-                    break;
+                if (all[i].x1 == end && ++i < iEnd)
+                    m_down[i] = j + (all[j].x1 == end);
+                if (all[j].x1 == end && ++j < jEnd)
+                    m_up[j] = i;
             }
-            if (all[i].x1 == end && ++i < iEnd)
-                m_down[i] = j + (all[j].x1 == end);
-            if (all[j].x1 == end && ++j < jEnd)
-                m_up[j] = i;
         }
-        std::swap(above, colours);
+        std::swap(above, row);
     }
+}
 
+void Regions::label()
+{
+    const int width = m_width, height = m_height;
+    std::vector<Run> &runs = m_runs;
+    const std::vector<std::size_t> &rowStart = m_rowStart;
     // Parents lie before their runs, so one pass in order turns every parent into the region
     // of its run; a new region starts at each run that is its own parent.
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -157,23 +180,17 @@ Regions::Regions(const platform::TBitmap &picture, int tolerance)
     }
 
     // The runs grouped by region, each group in reading order.
-    m_spanStart.assign(m_regions.size() + 1, 0);
+    m_regionStart.assign(m_regions.size() + 1, 0);
     for (std::size_t r = 0; r < m_regions.size(); ++r)
-        m_spanStart[r + 1] = m_spanStart[r] + std::size_t(m_regions[r].runs);
-    std::vector<std::size_t> next(m_spanStart.begin(), m_spanStart.end() - 1);
-    m_spans.resize(runs.size());
-    m_spanRun.resize(runs.size());
+        m_regionStart[r + 1] = m_regionStart[r] + std::size_t(m_regions[r].runs);
+    std::vector<std::size_t> next(m_regionStart.begin(), m_regionStart.end() - 1);
+    m_regionRuns.resize(runs.size());
     for (int y = 0; y < height; ++y) {
         for (std::size_t i = rowStart[std::size_t(y)]; i < rowStart[std::size_t(y) + 1]; ++i) {
             const std::size_t at = next[std::size_t(runs[i].region)]++;
-            m_spans[at] = {y, runs[i].x0, runs[i].x1};
-            m_spanRun[at] = i;
+            m_regionRuns[at] = std::uint32_t(i);
         }
     }
-    m_up.resize(runs.size());
-    m_down.resize(runs.size());
-    m_runs = std::move(runs);
-    m_rowStart = std::move(rowStart);
 
     int most = -1;
     for (std::size_t r = 0; r < m_regions.size(); ++r) {
@@ -209,21 +226,22 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
     gaps.clear();
     rowFirst.clear();
     pending.clear();
-    const std::size_t first = m_spanStart[std::size_t(region)];
-    const std::size_t end = m_spanStart[std::size_t(region) + 1];
+    const std::span<const std::uint32_t> own = runsOf(region);
     const bool flat = box.h <= 2;
-    for (std::size_t i = first; i < end;) {
-        const int y = m_spans[i].y;
+    for (std::size_t i = 0; i < own.size();) {
+        const Run *run = &m_runs[own[i]];
+        const int y = run->y;
         const bool edgeRow = flat || y == box.y || y == box.bottom() - 1;
         rowFirst.push_back(gaps.size());
-        if (m_spans[i].x0 > box.x)
-            gaps.push_back({{{y, box.x, m_spans[i].x0}}, true});
-        for (++i; i < end && m_spans[i].y == y; ++i)
-            gaps.push_back(
-                {{{y, m_spans[i - 1].x1, m_spans[i].x0}, m_spanRun[i - 1] + 1, m_spanRun[i]},
-                 edgeRow});
-        if (m_spans[i - 1].x1 < box.right())
-            gaps.push_back({{{y, m_spans[i - 1].x1, box.right()}}, true});
+        if (run->x0 > box.x)
+            gaps.push_back({{{y, box.x, run->x0}}, true});
+        for (++i; i < own.size() && m_runs[own[i]].y == y; ++i) {
+            const Run &next = m_runs[own[i]];
+            gaps.push_back({{{y, run->x1, next.x0}, own[i - 1] + 1, own[i]}, edgeRow});
+            run = &next;
+        }
+        if (run->x1 < box.right())
+            gaps.push_back({{{y, run->x1, box.right()}}, true});
     }
     rowFirst.push_back(gaps.size());
 

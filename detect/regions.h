@@ -66,9 +66,11 @@ class Regions
 public:
     struct Run
     {
-        int x0 = 0;
-        int x1 = 0; // exclusive
-        int region = 0;
+        int x0;
+        int x1; // exclusive
+        int region;
+        int y;
+        std::uint32_t colour; // of its first pixel, as the labelling compares them
     };
     struct Region
     {
@@ -110,11 +112,11 @@ public:
     // The runs of row y from the one that holds column x on.
     std::span<const Run> rowFrom(int y, int x) const;
     int regionAt(int x, int y) const { return rowFrom(y, x).front().region; }
-    // The runs of `region`, in reading order.
-    std::span<const Span> spans(int region) const
+    // The runs of `region` (their indices for run()), in reading order.
+    std::span<const std::uint32_t> runsOf(int region) const
     {
-        return {m_spans.data() + m_spanStart[std::size_t(region)],
-                m_spans.data() + m_spanStart[std::size_t(region) + 1]};
+        return {m_regionRuns.data() + m_regionStart[std::size_t(region)],
+                m_regionRuns.data() + m_regionStart[std::size_t(region) + 1]};
     }
 
     // Scratch space for holes(), kept between calls so that finding the holes of many regions
@@ -146,11 +148,8 @@ public:
     // region may come more than once).
     template<class Visit> void forNeighbours(int region, const Visit &visit) const
     {
-        const std::size_t first = m_spanStart[std::size_t(region)];
-        const std::size_t end = m_spanStart[std::size_t(region) + 1];
-        for (std::size_t s = first; s < end; ++s) {
-            const Span &span = m_spans[s];
-            const std::size_t at = m_spanRun[s];
+        for (const std::uint32_t at : runsOf(region)) {
+            const Run &span = m_runs[at];
             if (span.x0 > 0)
                 visit(m_runs[at - 1].region);
             if (span.x1 < m_width)
@@ -171,14 +170,16 @@ public:
     }
 
 private:
+    void findRuns(const platform::TBitmap &picture, int tolerance);
+    void label();
+
     int m_width = 0;
     int m_height = 0;
     std::vector<Run> m_runs;
     std::vector<std::size_t> m_rowStart; // row y's runs: [m_rowStart[y], m_rowStart[y + 1])
     std::vector<Region> m_regions;
-    std::vector<Span> m_spans; // the runs again, region after region
-    std::vector<std::size_t> m_spanRun; // the index in m_runs of each of m_spans
-    std::vector<std::size_t> m_spanStart;
+    std::vector<std::uint32_t> m_regionRuns; // the runs again, region after region
+    std::vector<std::size_t> m_regionStart;
     // For each run, the first run it overlaps in the row above and in the row below.
     std::vector<std::uint32_t> m_up, m_down;
     int m_background = -1;
