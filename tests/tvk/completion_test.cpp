@@ -44,7 +44,8 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         const char *line;
         const char *offers;
     } cases[] = {
-        {"tvk ", "--help at build check convert diff extract help info keys paint preview zones "},
+        {"tvk ",
+         "--help at build check convert detect diff extract help info keys paint preview zones "},
         {"tvk p", "paint preview "},
         {"tvk build ", "a.bmp b.PNG sub "},
         {"tvk build a.bmp ", "--help -m -o "},
@@ -60,6 +61,11 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk paint e.zones -", "--help -m -o "},
         {"tvk paint e.zones -o ", "c.map sub "},
         {"tvk zones --", "--help --json "},
+        {"tvk detect ", "a.bmp b.PNG sub "},
+        {"tvk detect a.bmp ", "--help --max --min --tolerance -m -o "},
+        {"tvk detect a.bmp -m ", "c.map sub "},
+        {"tvk detect a.bmp --min ", " "},
+        {"tvk detect a.bmp -o ", "a.bmp b.PNG c.map d.tvk e.zones sub "},
         {"tvk at ", "c.map d.tvk sub "},
         {"tvk at c.map ", " "},
         {"tvk diff c.map ", "c.map d.tvk sub "},
