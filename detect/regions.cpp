@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace detect {
 
@@ -57,6 +59,9 @@ Regions::Regions(const platform::TBitmap &picture, int tolerance)
     : m_width(std::max(picture.Width(), 0))
     , m_height(std::max(picture.Height(), 0))
 {
+    if (m_width > MaxSide || m_height > MaxSide)
+        throw std::length_error("the picture is larger than " + std::to_string(MaxSide)
+                                + " pixels a side");
     findRuns(picture, tolerance);
     label();
 }
@@ -69,16 +74,35 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
     // flat when all its pixels are equal, as they always are without a tolerance.
     std::vector<Run> &runs = m_runs;
     runs.reserve(std::size_t(height) * std::size_t(width) / 4);
-    std::vector<std::uint8_t> flat;
-    flat.reserve(runs.capacity());
     m_up.reserve(runs.capacity());
     m_down.reserve(runs.capacity());
     m_rowStart.assign(std::size_t(height) + 1, 0);
     std::vector<std::uint32_t> buffers(2 * std::size_t(width));
     std::uint32_t *above = buffers.data(), *row = above + width;
+    // The first colour of each run of the row above and of this row, and whether it is flat.
+    std::vector<std::uint32_t> runColours(2 * std::size_t(width));
+    std::vector<std::uint8_t> runFlat(2 * std::size_t(width));
+    std::uint32_t *colourAbove = runColours.data(), *colour = colourAbove + width;
+    std::uint8_t *flatAbove = runFlat.data(), *flat = flatAbove + width;
+    const std::size_t rowBytes = picture.RowBytes();
     for (int y = 0; y < height; ++y) {
-        readRow(picture, y, row);
         const std::size_t first = runs.size();
+        // A row the same as the one above, as most rows of a drawn key are, repeats its runs,
+        // each joined to the one above it.
+        if (y > 0 && std::memcmp(picture.ScanLine(y), picture.ScanLine(y - 1), rowBytes) == 0) {
+            const std::size_t firstAbove = m_rowStart[std::size_t(y) - 1];
+            for (std::size_t i = firstAbove; i < first; ++i)
+                runs.push_back({runs[i].x0, runs[i].x1, std::uint16_t(y), int(i)});
+            m_rowStart[std::size_t(y) + 1] = runs.size();
+            m_up.resize(runs.size());
+            m_down.resize(runs.size());
+            for (std::size_t i = firstAbove; i < first; ++i) {
+                m_down[i] = std::uint32_t(i + (first - firstAbove));
+                m_up[i + (first - firstAbove)] = std::uint32_t(i);
+            }
+            continue;
+        }
+        readRow(picture, y, row);
         for (int x = 0; x < width;) {
             const int x0 = x++;
             bool even = true;
@@ -90,8 +114,10 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
                 even = false;
                 ++x;
             }
-            runs.push_back({x0, x, int(runs.size()), y, row[x0]});
-            flat.push_back(even);
+            colour[runs.size() - first] = row[x0];
+            flat[runs.size() - first] = even;
+            runs.push_back(
+                {std::uint16_t(x0), std::uint16_t(x), std::uint16_t(y), int(runs.size())});
         }
         m_rowStart[std::size_t(y) + 1] = runs.size();
         m_up.resize(runs.size());
@@ -101,37 +127,48 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
             // joined when some column of the overlap joins them; for two flat runs, one column
             // tells.
             Run *const all = runs.data();
-            auto i = std::uint32_t(m_rowStart[std::size_t(y) - 1]), j = std::uint32_t(first);
-            const auto iEnd = std::uint32_t(first), jEnd = std::uint32_t(runs.size());
-            m_up[j] = i;
-            m_down[i] = j;
-            while (i < iEnd && j < jEnd) {
-                const int end = std::min(all[i].x1, all[j].x1);
-                bool joined = false;
-                if (flat[i] && flat[j]) {
-                    joined = all[i].colour == all[j].colour
-                        || (tolerance > 0 && sameColour(all[i].colour, all[j].colour, tolerance));
+            const auto firstAbove = std::uint32_t(m_rowStart[std::size_t(y) - 1]);
+            const Run *const top = all + firstAbove, *const bottom = all + first;
+            std::uint32_t *const up = m_up.data() + first, *const down = m_down.data() + firstAbove;
+            const std::uint32_t aEnd = std::uint32_t(first) - firstAbove;
+            const std::uint32_t bEnd = std::uint32_t(runs.size() - first);
+            std::uint32_t a = 0, b = 0;
+            up[0] = firstAbove;
+            down[0] = std::uint32_t(first);
+            while (a < aEnd && b < bEnd) {
+                const int aEndX = top[a].x1, bEndX = bottom[b].x1;
+                const int end = std::min(aEndX, bEndX);
+                bool joined;
+                if (flatAbove[a] & flat[b]) {
+                    joined = colourAbove[a] == colour[b]
+                        || (tolerance > 0 && sameColour(colourAbove[a], colour[b], tolerance));
                 } else {
-                    for (int x = std::max(all[i].x0, all[j].x0); x < end && !joined; ++x) {
+                    joined = false;
+                    for (int x = std::max(top[a].x0, bottom[b].x0); x < end && !joined; ++x)
                         joined = sameColour(above[x], row[x], tolerance);
-                    }
                 }
                 if (joined) {
-                    const std::uint32_t top = findRoot(all, i);
+                    const std::uint32_t i = firstAbove + a, j = std::uint32_t(first) + b;
+                    const std::uint32_t root = findRoot(all, i);
                     if (all[j].region == int(j)) {
-                        all[j].region = int(top);
+                        all[j].region = int(root);
                     } else {
                         const std::uint32_t other = findRoot(all, j);
-                        all[std::max(top, other)].region = int(std::min(top, other));
+                        all[std::max(root, other)].region = int(std::min(root, other));
                     }
                 }
-                if (all[i].x1 == end && ++i < iEnd)
-                    m_down[i] = j + (all[j].x1 == end);
-                if (all[j].x1 == end && ++j < jEnd)
-                    m_up[j] = i;
+                const bool nextA = aEndX == end, nextB = bEndX == end;
+                a += nextA;
+                b += nextB;
+                if (nextA && a < aEnd)
+                    down[a] = std::uint32_t(first) + b;
+                if (nextB && b < bEnd)
+                    up[b] = firstAbove + a;
             }
         }
         std::swap(above, row);
+        std::swap(colourAbove, colour);
+        std::swap(flatAbove, flat);
     }
 }
 
@@ -140,6 +177,7 @@ void Regions::label()
     const int width = m_width, height = m_height;
     std::vector<Run> &runs = m_runs;
     const std::vector<std::size_t> &rowStart = m_rowStart;
+    m_regions.reserve(runs.size());
     // Parents lie before their runs, so one pass in order turns every parent into the region
     // of its run; a new region starts at each run that is its own parent.
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -182,8 +220,8 @@ void Regions::label()
     // The runs grouped by region, each group in reading order.
     m_regionStart.assign(m_regions.size() + 1, 0);
     for (std::size_t r = 0; r < m_regions.size(); ++r)
-        m_regionStart[r + 1] = m_regionStart[r] + std::size_t(m_regions[r].runs);
-    std::vector<std::size_t> next(m_regionStart.begin(), m_regionStart.end() - 1);
+        m_regionStart[r + 1] = m_regionStart[r] + std::uint32_t(m_regions[r].runs);
+    std::vector<std::uint32_t> next(m_regionStart.begin(), m_regionStart.end() - 1);
     m_regionRuns.resize(runs.size());
     for (int y = 0; y < height; ++y) {
         for (std::size_t i = rowStart[std::size_t(y)]; i < rowStart[std::size_t(y) + 1]; ++i) {

@@ -64,14 +64,16 @@ struct Span
 class Regions
 {
 public:
+    // Pictures are at most 32768 pixels a side (the BMP and PNG readers' bound), so a run's
+    // place fits in 16 bits; a run is 12 bytes, as a picture of noise has one a pixel.
     struct Run
     {
-        int x0;
-        int x1; // exclusive
+        std::uint16_t x0;
+        std::uint16_t x1; // exclusive
+        std::uint16_t y;
         int region;
-        int y;
-        std::uint32_t colour; // of its first pixel, as the labelling compares them
     };
+    static constexpr int MaxSide = 32768;
     struct Region
     {
         Box box;
@@ -91,7 +93,8 @@ public:
 
     // Splits the picture: two 4-neighbours are joined when they are of one colour, so a region
     // may drift through a gradient whose steps stay within the tolerance. Regions are numbered
-    // in the reading order of their first pixels.
+    // in the reading order of their first pixels. Throws std::length_error for a picture wider
+    // or taller than MaxSide.
     Regions(const platform::TBitmap &picture, int tolerance);
 
     int width() const { return m_width; }
@@ -179,7 +182,7 @@ private:
     std::vector<std::size_t> m_rowStart; // row y's runs: [m_rowStart[y], m_rowStart[y + 1])
     std::vector<Region> m_regions;
     std::vector<std::uint32_t> m_regionRuns; // the runs again, region after region
-    std::vector<std::size_t> m_regionStart;
+    std::vector<std::uint32_t> m_regionStart;
     // For each run, the first run it overlaps in the row above and in the row below.
     std::vector<std::uint32_t> m_up, m_down;
     int m_background = -1;
