@@ -177,41 +177,36 @@ void Regions::label()
     const int width = m_width, height = m_height;
     std::vector<Run> &runs = m_runs;
     const std::vector<std::size_t> &rowStart = m_rowStart;
-    m_regions.reserve(runs.size());
+    m_regions.reserve(runs.size() / 4);
     // Parents lie before their runs, so one pass in order turns every parent into the region
     // of its run; a new region starts at each run that is its own parent.
     for (std::size_t i = 0; i < runs.size(); ++i) {
         Run &run = runs[i];
+        const int x0 = run.x0, x1 = run.x1, y = run.y;
         if (run.region == int(i)) {
             run.region = int(m_regions.size());
-            m_regions.push_back({{run.x0, 0, 0, 0}, 0, 0, 0, 0});
-        } else {
-            run.region = runs[std::size_t(run.region)].region;
+            m_regions.push_back({{x0, y, x1 - x0, 1}, x1 - x0, 0, x0 + width * y, 1});
+            continue;
         }
+        run.region = runs[std::size_t(run.region)].region;
+        Region &region = m_regions[std::size_t(run.region)];
+        Box &box = region.box;
+        if (x0 < box.x) {
+            box.w += box.x - x0;
+            box.x = x0;
+        }
+        box.w = std::max(box.w, x1 - box.x);
+        box.h = y + 1 - box.y;
+        region.pixels += x1 - x0;
+        ++region.runs;
     }
-    for (int y = 0; y < height; ++y) {
-        for (std::size_t i = rowStart[std::size_t(y)]; i < rowStart[std::size_t(y) + 1]; ++i) {
-            const Run &run = runs[i];
-            Region &region = m_regions[std::size_t(run.region)];
-            Box &box = region.box;
-            if (region.runs++ == 0) {
-                box = {run.x0, y, 0, 0};
-                region.seed = run.x0 + width * y;
-            }
-            if (run.x0 < box.x) {
-                box.w += box.x - run.x0;
-                box.x = run.x0;
-            }
-            box.w = std::max(box.w, run.x1 - box.x);
-            box.h = y + 1 - box.y;
-            region.pixels += run.x1 - run.x0;
-        }
-        // The border: the first and the last row whole, the first and the last column.
+    // The border: the first and the last row whole, the first and the last column.
+    for (int y = 0; y < height && width > 0; ++y) {
         const std::size_t first = rowStart[std::size_t(y)], last = rowStart[std::size_t(y) + 1] - 1;
         if (y == 0 || y == height - 1) {
             for (std::size_t i = first; i <= last; ++i)
                 m_regions[std::size_t(runs[i].region)].borderPixels += runs[i].x1 - runs[i].x0;
-        } else if (width > 0) {
+        } else {
             ++m_regions[std::size_t(runs[first].region)].borderPixels;
             m_regions[std::size_t(runs[last].region)].borderPixels += width > 1;
         }
@@ -223,12 +218,8 @@ void Regions::label()
         m_regionStart[r + 1] = m_regionStart[r] + std::uint32_t(m_regions[r].runs);
     std::vector<std::uint32_t> next(m_regionStart.begin(), m_regionStart.end() - 1);
     m_regionRuns.resize(runs.size());
-    for (int y = 0; y < height; ++y) {
-        for (std::size_t i = rowStart[std::size_t(y)]; i < rowStart[std::size_t(y) + 1]; ++i) {
-            const std::size_t at = next[std::size_t(runs[i].region)]++;
-            m_regionRuns[at] = std::uint32_t(i);
-        }
-    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        m_regionRuns[next[std::size_t(runs[i].region)]++] = std::uint32_t(i);
 
     int most = -1;
     for (std::size_t r = 0; r < m_regions.size(); ++r) {
