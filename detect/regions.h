@@ -157,13 +157,18 @@ public:
                 visit(m_runs[at - 1].region);
             if (span.x1 < m_width)
                 visit(m_runs[at + 1].region);
-            if (span.y > 0)
+            // A run of the region itself over the whole run hides every other neighbour there.
+            const auto covered = [&](std::size_t i) {
+                return m_runs[i].region == region && m_runs[i].x0 <= span.x0
+                    && m_runs[i].x1 >= span.x1;
+            };
+            if (span.y > 0 && !covered(m_up[at]))
                 for (std::size_t i = m_up[at]; i < m_rowStart[std::size_t(span.y)]; ++i) {
                     if (m_runs[i].x0 >= span.x1)
                         break;
                     visit(m_runs[i].region);
                 }
-            if (span.y + 1 < m_height)
+            if (span.y + 1 < m_height && !covered(m_down[at]))
                 for (std::size_t i = m_down[at]; i < m_rowStart[std::size_t(span.y) + 2]; ++i) {
                     if (m_runs[i].x0 >= span.x1)
                         break;
