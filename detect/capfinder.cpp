@@ -217,12 +217,11 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         left.assign(std::size_t(box.h), box.w);
         right.assign(std::size_t(box.h), 0);
         const auto extend = [&](int r) {
-            for (const std::uint32_t at : regions.runsOf(r)) {
-                const Regions::Run &span = regions.run(at);
-                const std::size_t row = std::size_t(span.y - box.y);
+            regions.forRunsOf(r, [&](std::uint32_t, const Regions::Run &span, int y) {
+                const std::size_t row = std::size_t(y - box.y);
                 left[row] = std::min(left[row], span.x0 - box.x);
                 right[row] = std::max(right[row], span.x1 - box.x);
-            }
+            });
         };
         // What a cap encloses lies between its own runs.
         extend(cap.region);

@@ -92,13 +92,13 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
         if (y > 0 && std::memcmp(picture.ScanLine(y), picture.ScanLine(y - 1), rowBytes) == 0) {
             const std::size_t firstAbove = m_rowStart[std::size_t(y) - 1];
             for (std::size_t i = firstAbove; i < first; ++i)
-                runs.push_back({runs[i].x0, runs[i].x1, std::uint16_t(y), int(i)});
+                runs.push_back({runs[i].x0, runs[i].x1, int(i)});
             m_rowStart[std::size_t(y) + 1] = runs.size();
             m_up.resize(runs.size());
             m_down.resize(runs.size());
             for (std::size_t i = firstAbove; i < first; ++i) {
-                m_down[i] = std::uint32_t(i + (first - firstAbove));
-                m_up[i + (first - firstAbove)] = std::uint32_t(i);
+                m_down[i] = std::uint16_t(i - firstAbove);
+                m_up[i + (first - firstAbove)] = std::uint16_t(i - firstAbove);
             }
             continue;
         }
@@ -116,8 +116,7 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
             }
             colour[runs.size() - first] = row[x0];
             flat[runs.size() - first] = even;
-            runs.push_back(
-                {std::uint16_t(x0), std::uint16_t(x), std::uint16_t(y), int(runs.size())});
+            runs.push_back({std::uint16_t(x0), std::uint16_t(x), int(runs.size())});
         }
         m_rowStart[std::size_t(y) + 1] = runs.size();
         m_up.resize(runs.size());
@@ -129,12 +128,12 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
             Run *const all = runs.data();
             const auto firstAbove = std::uint32_t(m_rowStart[std::size_t(y) - 1]);
             const Run *const top = all + firstAbove, *const bottom = all + first;
-            std::uint32_t *const up = m_up.data() + first, *const down = m_down.data() + firstAbove;
+            std::uint16_t *const up = m_up.data() + first, *const down = m_down.data() + firstAbove;
             const std::uint32_t aEnd = std::uint32_t(first) - firstAbove;
             const std::uint32_t bEnd = std::uint32_t(runs.size() - first);
             std::uint32_t a = 0, b = 0;
-            up[0] = firstAbove;
-            down[0] = std::uint32_t(first);
+            up[0] = 0;
+            down[0] = 0;
             while (a < aEnd && b < bEnd) {
                 const int aEndX = top[a].x1, bEndX = bottom[b].x1;
                 const int end = std::min(aEndX, bEndX);
@@ -161,9 +160,9 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
                 a += nextA;
                 b += nextB;
                 if (nextA && a < aEnd)
-                    down[a] = std::uint32_t(first) + b;
+                    down[a] = std::uint16_t(b);
                 if (nextB && b < bEnd)
-                    up[b] = firstAbove + a;
+                    up[b] = std::uint16_t(a);
             }
         }
         std::swap(above, row);
@@ -180,25 +179,27 @@ void Regions::label()
     m_regions.reserve(runs.size() / 4);
     // Parents lie before their runs, so one pass in order turns every parent into the region
     // of its run; a new region starts at each run that is its own parent.
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        Run &run = runs[i];
-        const int x0 = run.x0, x1 = run.x1, y = run.y;
-        if (run.region == int(i)) {
-            run.region = int(m_regions.size());
-            m_regions.push_back({{x0, y, x1 - x0, 1}, x1 - x0, 0, x0 + width * y, 1});
-            continue;
+    for (int y = 0; y < height; ++y) {
+        for (std::size_t i = rowStart[std::size_t(y)]; i < rowStart[std::size_t(y) + 1]; ++i) {
+            Run &run = runs[i];
+            const int x0 = run.x0, x1 = run.x1;
+            if (run.region == int(i)) {
+                run.region = int(m_regions.size());
+                m_regions.push_back({{x0, y, x1 - x0, 1}, x1 - x0, 0, x0 + width * y, 1});
+                continue;
+            }
+            run.region = runs[std::size_t(run.region)].region;
+            Region &region = m_regions[std::size_t(run.region)];
+            Box &box = region.box;
+            if (x0 < box.x) {
+                box.w += box.x - x0;
+                box.x = x0;
+            }
+            box.w = std::max(box.w, x1 - box.x);
+            box.h = y + 1 - box.y;
+            region.pixels += x1 - x0;
+            ++region.runs;
         }
-        run.region = runs[std::size_t(run.region)].region;
-        Region &region = m_regions[std::size_t(run.region)];
-        Box &box = region.box;
-        if (x0 < box.x) {
-            box.w += box.x - x0;
-            box.x = x0;
-        }
-        box.w = std::max(box.w, x1 - box.x);
-        box.h = y + 1 - box.y;
-        region.pixels += x1 - x0;
-        ++region.runs;
     }
     // The border: the first and the last row whole, the first and the last column.
     for (int y = 0; y < height && width > 0; ++y) {
@@ -257,14 +258,17 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
     pending.clear();
     const std::span<const std::uint32_t> own = runsOf(region);
     const bool flat = box.h <= 2;
+    int y = box.y;
     for (std::size_t i = 0; i < own.size();) {
+        while (m_rowStart[std::size_t(y) + 1] <= own[i])
+            ++y;
+        const std::size_t rowEnd = m_rowStart[std::size_t(y) + 1];
         const Run *run = &m_runs[own[i]];
-        const int y = run->y;
         const bool edgeRow = flat || y == box.y || y == box.bottom() - 1;
         rowFirst.push_back(gaps.size());
         if (run->x0 > box.x)
             gaps.push_back({{{y, box.x, run->x0}}, true});
-        for (++i; i < own.size() && m_runs[own[i]].y == y; ++i) {
+        for (++i; i < own.size() && own[i] < rowEnd; ++i) {
             const Run &next = m_runs[own[i]];
             gaps.push_back({{{y, run->x1, next.x0}, own[i - 1] + 1, own[i]}, edgeRow});
             run = &next;

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -65,12 +66,12 @@ class Regions
 {
 public:
     // Pictures are at most 32768 pixels a side (the BMP and PNG readers' bound), so a run's
-    // place fits in 16 bits; a run is 12 bytes, as a picture of noise has one a pixel.
+    // columns fit in 16 bits; a run is 8 bytes, as a picture of noise has one a pixel. Its row
+    // is known from where it lies (rowOf, forRunsOf).
     struct Run
     {
         std::uint16_t x0;
         std::uint16_t x1; // exclusive
-        std::uint16_t y;
         int region;
     };
     static constexpr int MaxSide = 32768;
@@ -115,11 +116,28 @@ public:
     // The runs of row y from the one that holds column x on.
     std::span<const Run> rowFrom(int y, int x) const;
     int regionAt(int x, int y) const { return rowFrom(y, x).front().region; }
+    // The row of run `index`.
+    int rowOf(std::size_t index) const
+    {
+        return int(std::upper_bound(m_rowStart.begin(), m_rowStart.end(), index)
+                   - m_rowStart.begin())
+            - 1;
+    }
     // The runs of `region` (their indices for run()), in reading order.
     std::span<const std::uint32_t> runsOf(int region) const
     {
         return {m_regionRuns.data() + m_regionStart[std::size_t(region)],
                 m_regionRuns.data() + m_regionStart[std::size_t(region) + 1]};
+    }
+    // Calls `visit(index, run, y)` for each run of `region`, in reading order.
+    template<class Visit> void forRunsOf(int region, const Visit &visit) const
+    {
+        int y = m_regions[std::size_t(region)].box.y;
+        for (const std::uint32_t at : runsOf(region)) {
+            while (m_rowStart[std::size_t(y) + 1] <= at)
+                ++y;
+            visit(at, m_runs[at], y);
+        }
     }
 
     // Scratch space for holes(), kept between calls so that finding the holes of many regions
@@ -151,8 +169,7 @@ public:
     // region may come more than once).
     template<class Visit> void forNeighbours(int region, const Visit &visit) const
     {
-        for (const std::uint32_t at : runsOf(region)) {
-            const Run &span = m_runs[at];
+        forRunsOf(region, [&](std::uint32_t at, const Run &span, int y) {
             if (span.x0 > 0)
                 visit(m_runs[at - 1].region);
             if (span.x1 < m_width)
@@ -162,19 +179,25 @@ public:
                 return m_runs[i].region == region && m_runs[i].x0 <= span.x0
                     && m_runs[i].x1 >= span.x1;
             };
-            if (span.y > 0 && !covered(m_up[at]))
-                for (std::size_t i = m_up[at]; i < m_rowStart[std::size_t(span.y)]; ++i) {
-                    if (m_runs[i].x0 >= span.x1)
-                        break;
-                    visit(m_runs[i].region);
-                }
-            if (span.y + 1 < m_height && !covered(m_down[at]))
-                for (std::size_t i = m_down[at]; i < m_rowStart[std::size_t(span.y) + 2]; ++i) {
-                    if (m_runs[i].x0 >= span.x1)
-                        break;
-                    visit(m_runs[i].region);
-                }
-        }
+            if (y > 0) {
+                const std::size_t from = m_rowStart[std::size_t(y) - 1] + m_up[at];
+                if (!covered(from))
+                    for (std::size_t i = from; i < m_rowStart[std::size_t(y)]; ++i) {
+                        if (m_runs[i].x0 >= span.x1)
+                            break;
+                        visit(m_runs[i].region);
+                    }
+            }
+            if (y + 1 < m_height) {
+                const std::size_t from = m_rowStart[std::size_t(y) + 1] + m_down[at];
+                if (!covered(from))
+                    for (std::size_t i = from; i < m_rowStart[std::size_t(y) + 2]; ++i) {
+                        if (m_runs[i].x0 >= span.x1)
+                            break;
+                        visit(m_runs[i].region);
+                    }
+            }
+        });
     }
 
 private:
@@ -188,8 +211,9 @@ private:
     std::vector<Region> m_regions;
     std::vector<std::uint32_t> m_regionRuns; // the runs again, region after region
     std::vector<std::uint32_t> m_regionStart;
-    // For each run, the first run it overlaps in the row above and in the row below.
-    std::vector<std::uint32_t> m_up, m_down;
+    // For each run, the first run it overlaps in the row above and in the row below, counted
+    // from the first run of that row.
+    std::vector<std::uint16_t> m_up, m_down;
     int m_background = -1;
 };
 
