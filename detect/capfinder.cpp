@@ -170,42 +170,51 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     std::vector<bool> piece(region.size(), false);
 
     // Pieces are taken round by round, so that a bevel of two bands comes along too; the bound
-    // on their place keeps a cap from growing into a panel it stands on. Only a cap's own
-    // region and its pieces have neighbours outside it: what it encloses lies within.
+    // on their place keeps a cap from growing into a panel it stands on. Only a region that is
+    // no cap's part, not the background and no larger than a cap with its reach can be one;
+    // each such region is asked which caps it touches.
     constexpr int PieceRounds = 3;
-    std::vector<int> touches(region.size(), -1);
-    std::vector<int> reached; // the regions touches has news for
-    const auto touchesOf = [&](int r, int k) {
-        regions.forNeighbours(r, [&](int q) {
-            if (owner[std::size_t(q)] >= 0 || q == background)
-                return;
-            int &t = touches[std::size_t(q)];
-            if (t == -1)
-                reached.push_back(q);
-            t = t == -1 || t == k ? k : -2;
-        });
-    };
-    for (int k = 0; k < int(found.size()); ++k)
-        touchesOf(found[std::size_t(k)].region, k);
-    for (int round = 0; round < PieceRounds && !reached.empty(); ++round) {
+    const auto reachOf
+        = [](const Found &cap) { return std::max(1, std::min(cap.face.w, cap.face.h) / 3); };
+    int widest = 0, tallest = 0;
+    for (const Found &cap : found) {
+        widest = std::max(widest, cap.face.w + 2 * reachOf(cap));
+        tallest = std::max(tallest, cap.face.h + 2 * reachOf(cap));
+    }
+    std::vector<int> pending;
+    for (int r = 0; r < int(region.size()); ++r) {
+        const Box &box = region[std::size_t(r)].box;
+        if (owner[std::size_t(r)] < 0 && r != background && box.w <= widest && box.h <= tallest)
+            pending.push_back(r);
+    }
+    for (int round = 0; round < PieceRounds && !pending.empty(); ++round) {
         std::vector<std::pair<int, int>> taken;
-        for (const int r : reached) {
-            const int k = touches[std::size_t(r)];
-            if (k < 0 || owner[std::size_t(r)] >= 0)
+        std::vector<int> later; // touching no cap yet, maybe a piece that is taken now
+        for (const int r : pending) {
+            int touched = -1; // no cap; a cap's number; -2: several caps
+            regions.forNeighbours(r, [&](int q) {
+                const int k = owner[std::size_t(q)];
+                if (k >= 0 && touched != -2)
+                    touched = touched == -1 || touched == k ? k : -2;
+            });
+            if (touched == -1) {
+                later.push_back(r);
                 continue;
-            Found &cap = found[std::size_t(k)];
-            const int reach = std::max(1, std::min(cap.face.w, cap.face.h) / 3);
-            if (!cap.face.grown(reach).contains(region[std::size_t(r)].box))
+            }
+            if (touched == -2)
                 continue;
-            cap.pieces.push_back(r);
+            const Found &cap = found[std::size_t(touched)];
+            if (cap.face.grown(reachOf(cap)).contains(region[std::size_t(r)].box))
+                taken.emplace_back(r, touched);
+        }
+        if (taken.empty())
+            break;
+        for (const auto &[r, k] : taken) {
+            found[std::size_t(k)].pieces.push_back(r);
             owner[std::size_t(r)] = k;
             piece[std::size_t(r)] = true;
-            taken.emplace_back(r, k);
         }
-        // The regions reached before keep what they touch: an owner only ever comes.
-        reached.clear();
-        for (const auto &[r, k] : taken)
-            touchesOf(r, k);
+        pending = std::move(later);
     }
 
     std::vector<int> left, right;
