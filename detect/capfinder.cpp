@@ -150,16 +150,35 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 const Box &p = region[std::size_t(a)].box, &q = region[std::size_t(b)].box;
                 return p.w * p.h > q.w * q.h;
             });
-            int children = 0, enclosed = 0;
+            // What a child encloses is looked up only once a second child may lie in it: a cap
+            // with its own outline has one child, its face, whose legend is too small to count.
+            std::vector<int> children;
             const int taken = int(region.size()) + r; // a mark no region's own number reaches
+            const auto takeInside = [&](int child) {
+                forEnclosed(child, [&](int inner) { mark[std::size_t(inner)] = taken; });
+            };
             for (const int q : inside) {
-                if (mark[std::size_t(q)] == taken || !candidate(q))
+                if (mark[std::size_t(q)] == taken)
                     continue;
-                ++children;
-                enclosed += enclosure(q).fill;
-                forEnclosed(q, [&](int inner) { mark[std::size_t(inner)] = taken; });
+                const Box &box = region[std::size_t(q)].box;
+                const bool solid = 2 * region[std::size_t(q)].pixels >= box.w * box.h
+                    || 2 * enclosure(q).fill >= box.w * box.h;
+                if (box.w < options.minWidth || box.h < options.minHeight || box.w > maxWidth
+                    || box.h > maxHeight || !solid)
+                    continue;
+                if (children.size() == 1) {
+                    takeInside(children.front());
+                    if (mark[std::size_t(q)] == taken)
+                        continue;
+                }
+                children.push_back(q);
+                if (children.size() > 1)
+                    takeInside(q);
             }
-            if (children >= 2 && pixels < enclosed)
+            int enclosed = 0;
+            for (std::size_t c = 0; c < children.size() && children.size() >= 2; ++c)
+                enclosed += enclosure(children[c]).fill;
+            if (children.size() >= 2 && pixels < enclosed)
                 continue;
         }
         const int k = int(found.size());

@@ -124,6 +124,19 @@ const Case Cases[] = {
          return d.picture;
      },
      {{{4, 4, 24, 20}}, {{32, 4, 24, 20}}}},
+    {"an outlined cap whose legend is as large as a cap, and one whose legend is a box",
+     [] {
+         Drawing d(160, 60, White);
+         d.fill({4, 4, 30, 24}, Grey);
+         d.outline({4, 4, 30, 24}, Black);
+         d.fill({10, 9, 12, 10}, Navy);
+         d.fill({40, 4, 30, 24}, Grey);
+         d.outline({40, 4, 30, 24}, Black);
+         d.outline({44, 8, 22, 16}, Navy);
+         d.glyph(52, 12, GlyphA, Black, Grey);
+         return d.picture;
+     },
+     {{{4, 4, 30, 24}}, {{40, 4, 30, 24}}}},
     {"caps touching the picture's edges",
      [] {
          Drawing d(160, 60, White);
