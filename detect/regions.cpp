@@ -107,6 +107,13 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
             const int x0 = x++;
             bool even = true;
             for (;;) {
+                // Two pixels a step while both equal the one before them.
+                for (std::uint64_t before, at; x + 2 <= width; x += 2) {
+                    std::memcpy(&before, row + x - 1, 8);
+                    std::memcpy(&at, row + x, 8);
+                    if (before != at)
+                        break;
+                }
                 while (x < width && row[x] == row[x - 1])
                     ++x;
                 if (x == width || tolerance == 0 || !sameColour(row[x], row[x - 1], tolerance))

@@ -8,7 +8,9 @@
 #include "platform/filestream.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace tvk {
@@ -69,17 +71,18 @@ detect::DetectOptions detectOptions(const CommandLine &line)
 std::string capKey(const detect::Cap &cap, const keymap::KeyMapCells &map)
 {
     std::optional<std::uint8_t> cell;
+    std::array<std::uint8_t, keymap::MapWidth> same;
     for (const detect::Box &zone : cap.zones) {
         const int left = std::max(zone.x, 0), right = std::min(zone.right(), keymap::MapWidth);
         for (int y = std::max(zone.y, 0); y < std::min(zone.bottom(), keymap::MapHeight); ++y) {
             if (left >= right)
                 break;
-            const auto row = map.begin() + keymap::cellIndex(left, y);
-            if (!cell)
+            const std::uint8_t *row = map.data() + keymap::cellIndex(left, y);
+            if (!cell) {
                 cell = *row;
-            if (std::find_if_not(row, row + (right - left),
-                                 [&](std::uint8_t value) { return value == *cell; })
-                != row + (right - left))
+                same.fill(*row);
+            }
+            if (std::memcmp(row, same.data(), std::size_t(right - left)) != 0)
                 return "?";
         }
     }
