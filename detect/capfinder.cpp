@@ -83,6 +83,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         int fill = 0; // the region's pixels and its holes
     };
     std::vector<Regions::Hole> holes;
+    holes.reserve(std::size_t(height) * 16);
     Regions::HoleScratch scratch;
     std::vector<Enclosure> enclosures;
     std::vector<int> enclosureOf(region.size(), -1);
@@ -95,7 +96,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
             e.end = holes.size();
             e.fill = region[std::size_t(r)].pixels;
             for (std::size_t h = e.first; h < e.end; ++h)
-                e.fill += holes[h].span.x1 - holes[h].span.x0;
+                e.fill += regions.run(holes[h].endRun - 1).x1 - regions.run(holes[h].firstRun).x0;
             slot = int(enclosures.size());
             enclosures.push_back(e);
         }
@@ -129,6 +130,8 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     });
 
     std::vector<Found> found;
+    found.reserve(order.size());
+    enclosures.reserve(order.size());
     std::vector<int> owner(region.size(), -1); // the cap each region is part of
     std::vector<int> mark(region.size(), -1);
     for (const int r : order) {

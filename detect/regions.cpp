@@ -274,14 +274,14 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
         const bool edgeRow = flat || y == box.y || y == box.bottom() - 1;
         rowFirst.push_back(gaps.size());
         if (run->x0 > box.x)
-            gaps.push_back({{{y, box.x, run->x0}}, true});
+            gaps.push_back({{y, box.x, run->x0}, {}, true});
         for (++i; i < own.size() && own[i] < rowEnd; ++i) {
             const Run &next = m_runs[own[i]];
-            gaps.push_back({{{y, run->x1, next.x0}, own[i - 1] + 1, own[i]}, edgeRow});
+            gaps.push_back({{y, run->x1, next.x0}, {own[i - 1] + 1, own[i]}, edgeRow});
             run = &next;
         }
         if (run->x1 < box.right())
-            gaps.push_back({{{y, run->x1, box.right()}}, true});
+            gaps.push_back({{y, run->x1, box.right()}, {}, true});
     }
     rowFirst.push_back(gaps.size());
 
@@ -289,7 +289,7 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
         if (gaps[g].outside)
             pending.push_back(g);
     while (!pending.empty()) {
-        const Span gap = gaps[pending.back()].hole.span;
+        const Span gap = gaps[pending.back()].span;
         pending.pop_back();
         for (const int next : {gap.y - 1, gap.y + 1}) {
             if (next < box.y || next >= box.bottom())
@@ -297,8 +297,7 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
             const std::size_t row = std::size_t(next - box.y);
             for (std::size_t h = rowFirst[row]; h < rowFirst[row + 1]; ++h) {
                 auto &other = gaps[h];
-                if (!other.outside && other.hole.span.x0 <= gap.x1
-                    && gap.x0 <= other.hole.span.x1) {
+                if (!other.outside && other.span.x0 <= gap.x1 && gap.x0 <= other.span.x1) {
                     other.outside = true;
                     pending.push_back(h);
                 }

@@ -84,12 +84,11 @@ public:
         int runs = 0;
     };
     // A stretch of a row that a region encloses, between two of its own runs: the runs
-    // [firstRun, endRun) of other regions.
+    // [firstRun, endRun) of other regions (span() tells where they lie).
     struct Hole
     {
-        Span span;
-        std::size_t firstRun = 0;
-        std::size_t endRun = 0;
+        std::uint32_t firstRun = 0;
+        std::uint32_t endRun = 0;
     };
 
     // Splits the picture: two 4-neighbours are joined when they are of one colour, so a region
@@ -146,6 +145,7 @@ public:
     {
         struct Gap
         {
+            Span span;
             Hole hole;
             bool outside = false;
         };
@@ -163,6 +163,11 @@ public:
         HoleScratch scratch;
         holes(region, result, scratch);
         return result;
+    }
+
+    Span span(const Hole &hole) const
+    {
+        return {rowOf(hole.firstRun), m_runs[hole.firstRun].x0, m_runs[hole.endRun - 1].x1};
     }
 
     // Calls `visit(other)` for the region of every run 4-adjacent to a run of `region` (a

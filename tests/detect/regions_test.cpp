@@ -51,10 +51,7 @@ TEST(Regions, HolesAreWhatNoPathLeadsOutOfOnlyTheRegionsBoxFrom)
     const auto spans = [&](int region) {
         std::vector<detect::Span> result;
         for (const auto &hole : regions.holes(region)) {
-            result.push_back(hole.span);
-            // The runs of a hole are those that fill it.
-            EXPECT_EQ(regions.run(hole.firstRun).x0, hole.span.x0);
-            EXPECT_EQ(regions.run(hole.endRun - 1).x1, hole.span.x1);
+            result.push_back(regions.span(hole));
         }
         return result;
     };

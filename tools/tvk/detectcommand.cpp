@@ -126,6 +126,8 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
     };
     std::vector<Zone> zones;
     std::vector<std::string> keys;
+    zones.reserve(2 * detection.caps.size());
+    keys.reserve(detection.caps.size());
     for (std::size_t n = 0; n < detection.caps.size(); ++n) {
         keys.push_back(capKey(detection.caps[n], input.map));
         for (std::size_t part = 0; part < detection.caps[n].zones.size(); ++part)
@@ -135,6 +137,7 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
         return a.box.y != b.box.y ? a.box.y < b.box.y : a.box.x < b.box.x;
     });
     std::string text;
+    text.reserve(48 * zones.size());
     const auto number = [&text](long long value, char after) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
