@@ -131,6 +131,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
 
     std::vector<Found> found;
     found.reserve(order.size());
+    std::vector<int> inside, children; // a possible grid's, kept for the next one
     enclosures.reserve(order.size());
     std::vector<int> owner(region.size(), -1); // the cap each region is part of
     std::vector<int> mark(region.size(), -1);
@@ -142,7 +143,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         // A grid encloses more than it covers: its direct children are the candidates in its
         // holes that lie in no other of them.
         if (2 * pixels < fill) {
-            std::vector<int> inside;
+            inside.clear();
             forEnclosed(r, [&](int q) {
                 if (mark[std::size_t(q)] != r) {
                     mark[std::size_t(q)] = r;
@@ -155,7 +156,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
             });
             // What a child encloses is looked up only once a second child may lie in it: a cap
             // with its own outline has one child, its face, whose legend is too small to count.
-            std::vector<int> children;
+            children.clear();
             const int taken = int(region.size()) + r; // a mark no region's own number reaches
             const auto takeInside = [&](int child) {
                 forEnclosed(child, [&](int inner) { mark[std::size_t(inner)] = taken; });
@@ -294,11 +295,11 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     }
 
     Detection detection;
-    for (const Found &cap : found) {
+    for (Found &cap : found) {
         if (cap.leftOut)
             detection.leftOut.push_back(cap.bounds);
         else
-            detection.caps.push_back({cap.bounds, cap.zones});
+            detection.caps.push_back({cap.bounds, std::move(cap.zones)});
     }
     const auto readingOrder
         = [](const Box &a, const Box &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
