@@ -158,6 +158,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
             // with its own outline has one child, its face, whose legend is too small to count.
             children.clear();
             const int taken = int(region.size()) + r; // a mark no region's own number reaches
+            bool firstTaken = false;
             const auto takeInside = [&](int child) {
                 forEnclosed(child, [&](int inner) { mark[std::size_t(inner)] = taken; });
             };
@@ -165,13 +166,15 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 if (mark[std::size_t(q)] == taken)
                     continue;
                 const Box &box = region[std::size_t(q)].box;
-                const bool solid = 2 * region[std::size_t(q)].pixels >= box.w * box.h
-                    || 2 * enclosure(q).fill >= box.w * box.h;
                 if (box.w < options.minWidth || box.h < options.minHeight || box.w > maxWidth
-                    || box.h > maxHeight || !solid)
+                    || box.h > maxHeight)
                     continue;
-                if (children.size() == 1) {
+                if (2 * region[std::size_t(q)].pixels < box.w * box.h
+                    && 2 * enclosure(q).fill < box.w * box.h)
+                    continue;
+                if (children.size() == 1 && !firstTaken) {
                     takeInside(children.front());
+                    firstTaken = true;
                     if (mark[std::size_t(q)] == taken)
                         continue;
                 }
