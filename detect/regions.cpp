@@ -192,7 +192,7 @@ void Regions::label()
             const int x0 = run.x0, x1 = run.x1;
             if (run.region == int(i)) {
                 run.region = int(m_regions.size());
-                m_regions.push_back({{x0, y, x1 - x0, 1}, x1 - x0, 0, x0 + width * y, 1});
+                m_regions.push_back({{x0, y, x1 - x0, 1}, x1 - x0, 0, 1});
                 continue;
             }
             run.region = runs[std::size_t(run.region)].region;

@@ -80,7 +80,6 @@ public:
         Box box;
         int pixels = 0;
         int borderPixels = 0; // pixels on the picture's outermost rows and columns
-        int seed = 0; // the index (x + width * y) of its first pixel in reading order
         int runs = 0;
     };
     // A stretch of a row that a region encloses, between two of its own runs: the runs
