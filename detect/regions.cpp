@@ -31,8 +31,16 @@ void readRow(const platform::TBitmap &picture, int y, std::uint32_t *colours)
         return;
     }
     const std::uint8_t *p = picture.ScanLine(y);
-    // Four bytes a load where a fourth one follows in the row; the last pixel by its bytes.
-    for (int x = 0; x + 1 < width; ++x, p += 3) {
+    // Two pixels an eight-byte load, then one a four-byte load, as far as the row holds the
+    // bytes read; the last pixel by its bytes.
+    int x = 0;
+    for (; x + 3 <= width; x += 2, p += 6) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        colours[x] = std::uint32_t(bytes) & 0xFFFFFF;
+        colours[x + 1] = std::uint32_t(bytes >> 24) & 0xFFFFFF;
+    }
+    for (; x + 1 < width; ++x, p += 3) {
         std::uint32_t bytes;
         std::memcpy(&bytes, p, 4);
         colours[x] = bytes & 0xFFFFFF;
@@ -137,19 +145,18 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
             const Run *const top = all + firstAbove, *const bottom = all + first;
             std::uint16_t *const up = m_up.data() + first, *const down = m_down.data() + firstAbove;
             const std::uint32_t aEnd = std::uint32_t(first) - firstAbove;
-            const std::uint32_t bEnd = std::uint32_t(runs.size() - first);
             std::uint32_t a = 0, b = 0;
             up[0] = 0;
             down[0] = 0;
-            while (a < aEnd && b < bEnd) {
-                const int aEndX = top[a].x1, bEndX = bottom[b].x1;
-                const int end = std::min(aEndX, bEndX);
+            int aEndX = top[0].x1, bEndX = bottom[0].x1;
+            for (;;) {
                 bool joined;
                 if (flatAbove[a] & flat[b]) {
                     joined = colourAbove[a] == colour[b]
                         || (tolerance > 0 && sameColour(colourAbove[a], colour[b], tolerance));
                 } else {
                     joined = false;
+                    const int end = std::min(aEndX, bEndX);
                     for (int x = std::max(top[a].x0, bottom[b].x0); x < end && !joined; ++x)
                         joined = sameColour(above[x], row[x], tolerance);
                 }
@@ -163,13 +170,19 @@ void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
                         all[std::max(root, other)].region = int(std::min(root, other));
                     }
                 }
-                const bool nextA = aEndX == end, nextB = bEndX == end;
-                a += nextA;
-                b += nextB;
-                if (nextA && a < aEnd)
-                    down[a] = std::uint16_t(b);
-                if (nextB && b < bEnd)
+                // The run that ends first gives way to the next; both rows end together.
+                const bool nextB = bEndX <= aEndX;
+                if (aEndX <= bEndX) {
+                    if (++a == aEnd)
+                        break;
+                    down[a] = std::uint16_t(b + nextB);
+                    aEndX = top[a].x1;
+                }
+                if (nextB) {
+                    ++b;
                     up[b] = std::uint16_t(a);
+                    bEndX = bottom[b].x1;
+                }
             }
         }
         std::swap(above, row);

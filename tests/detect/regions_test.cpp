@@ -27,6 +27,29 @@ TEST(Regions, NeighboursWithinTheToleranceJoinEvenAlongAGradient)
     }
 }
 
+TEST(Regions, RunsThatDriftJoinWhereAnyColumnOfTheirOverlapDoes)
+{
+    // A diagonal ramp, rising by 3 a pixel both ways: no row repeats the one above.
+    Drawing ramp(12, 6, White);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x)
+            ramp.fill({x, y, 1, 1}, grey(3 * (x + y)));
+    EXPECT_EQ(detect::Regions(ramp.picture, 3).regions().size(), 1u);
+    EXPECT_EQ(detect::Regions(ramp.picture, 2).regions().size(), 72u);
+
+    // Under a ramp, a row of another colour but for its last pixel, which continues the ramp:
+    // only that column joins the rows.
+    Drawing d(8, 2, White);
+    for (int x = 0; x < 8; ++x)
+        d.fill({x, 0, 1, 1}, grey(3 * x));
+    d.fill({0, 1, 7, 1}, grey(200));
+    d.fill({7, 1, 1, 1}, grey(22));
+    const detect::Regions regions(d.picture, 3);
+    EXPECT_EQ(regions.regions().size(), 2u);
+    EXPECT_EQ(regions.regionAt(7, 1), regions.regionAt(0, 0));
+    EXPECT_NE(regions.regionAt(6, 1), regions.regionAt(0, 0));
+}
+
 TEST(Regions, DiagonalNeighboursDoNotJoin)
 {
     Drawing d(4, 4, White);
