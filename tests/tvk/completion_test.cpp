@@ -45,10 +45,11 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         const char *offers;
     } cases[] = {
         {"tvk ",
-         "--help --version at build check convert diff extract help info keys layout paint "
-         "preview zones "},
+         "--help --version at build check convert detect diff extract help info keys layout "
+         "paint preview zones "},
         {"tvk p", "paint preview "},
-        {"tvk help ", "at build check convert diff extract info keys layout paint preview zones "},
+        {"tvk help ",
+         "at build check convert detect diff extract info keys layout paint preview zones "},
         {"tvk help b", "build "},
         {"tvk help build ", " "},
         {"tvk build ", "a.bmp b.PNG sub "},
@@ -81,6 +82,13 @@ TEST_F(Completion, OffersCommandsOptionsAndTheFilesEachArgumentTakes)
         {"tvk zones --", "--help --json "},
         {"tvk zones c.map --json ", " "},
         {"tvk zones --json -", " "},
+        {"tvk detect ", "a.bmp b.PNG sub "},
+        {"tvk detect a.bmp -", "--max --min --tolerance -m -o "},
+        {"tvk detect a.bmp -m ", "c.map sub "},
+        {"tvk detect a.bmp --min ", " "},
+        {"tvk detect a.bmp --min 4 ", " "},
+        {"tvk detect a.bmp --min 4 4 -", "--max --tolerance -m -o "},
+        {"tvk detect a.bmp -o ", "a.bmp b.PNG c.map d.tvk e.zones f.json sub "},
         {"tvk at ", "c.map d.tvk sub "},
         {"tvk at c.map ", " "},
         {"tvk diff c.map ", "c.map d.tvk sub "},

@@ -159,6 +159,33 @@ const Command Commands[] = {
      .run = runPaint,
      .inputOptions = {"-m"},
      .outputOptions = {"-o"}},
+    {.name = "detect",
+     .summary = "find the key caps of a picture and write them as zones",
+     .help = "usage: tvk detect PICTURE [-m KEYS.map] [-o ZONES] [--tolerance N]\n"
+             "                  [--min W H] [--max W H]\n"
+             "\n"
+             "Finds the key caps of a picture (a BMP or PNG file, read as tvk build reads\n"
+             "it) and writes a zone file for tvk paint: one zone a line, by its top edge,\n"
+             "then its left edge, each with a comment \"# cap N, WxH\". A cap is a region of\n"
+             "one colour, with the legend it encloses and its own outline or bevel, within\n"
+             "the size bounds; the background and grid lines shared by several caps are\n"
+             "none. An L-shaped cap (an ISO Enter) gives two zones. Zones never overlap.\n"
+             "A zone's key is ?, to be filled in; with -m, a cap whose cells all hold one\n"
+             "key other than None gets that key. A picture without caps fails the command\n"
+             "and nothing is written.\n"
+             "\n"
+             "  -m KEYS.map     name the caps this map binds (default: all ?)\n"
+             "  -o ZONES        the zone file to write (default: standard output)\n"
+             "  --tolerance N   neighbours are of one colour when no channel differs by more\n"
+             "                  than N, 0 to 255 (default 10)\n"
+             "  --min W H       the smallest cap (default 4 4)\n"
+             "  --max W H       the largest cap (default: half the picture's width and height)\n"
+             "PICTURE or KEYS.map may be -, standard input.\n",
+     .valueOptions = {"-m", "-o", "--tolerance", "--min", "--max"},
+     .run = runDetect,
+     .inputOptions = {"-m"},
+     .outputOptions = {"-o"},
+     .valueCounts = {{"--min", 2}, {"--max", 2}}},
     {.name = "at",
      .summary = "print the editor's hover readout for one cell",
      .help = "usage: tvk at FILE X Y\n"

@@ -57,6 +57,7 @@ int runDiff(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runPaint(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runAt(const CommandLine &line, std::ostream &out, std::ostream &err);
 int runConvert(const CommandLine &line, std::ostream &out, std::ostream &err);
+int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err);
 // Built where FreeType is (TOVRIK_TVK_LAYOUT).
 int runLayout(const CommandLine &line, std::ostream &out, std::ostream &err);
 
