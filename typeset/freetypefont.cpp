@@ -217,8 +217,13 @@ std::unique_ptr<FreeTypeFont> FreeTypeFont::bitmapFonts(const std::string &folde
             faces->files[strike.height] = path.string();
     }
     if (faces->files.empty())
+#ifdef _WIN32
+        throw FontError("no misc-fixed bitmap fonts in " + folder
+                        + " (they are installed with tvk); give a font with --font FILE");
+#else
         throw FontError("no misc-fixed bitmap fonts in " + folder
                         + " (Debian's xfonts-base); give a font with --font FILE");
+#endif
     return std::unique_ptr<FreeTypeFont>(new FreeTypeFont(std::move(faces)));
 }
 
