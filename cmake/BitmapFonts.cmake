@@ -14,6 +14,13 @@ set(TOVRIK_BITMAP_FONT_FILES
     7x14.pcf.gz 9x15.pcf.gz 9x18.pcf.gz 10x20.pcf.gz)
 
 function(tovrik_bitmap_fonts_beside target folder)
+    # Beside the program: a generator for several configurations puts it in one more folder.
+    set(copy_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+    if(multi_config)
+        string(APPEND copy_dir /$<CONFIG>)
+    endif()
+    string(APPEND copy_dir /${folder})
     set(sources "")
     set(copies "")
     foreach(font IN LISTS TOVRIK_BITMAP_FONT_FILES)
@@ -25,11 +32,11 @@ function(tovrik_bitmap_fonts_beside target folder)
                                 "fonts, or build with -DTOVRIK_LAYOUT=OFF")
         endif()
         list(APPEND sources ${source})
-        list(APPEND copies ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}/${font})
+        list(APPEND copies ${copy_dir}/${font})
     endforeach()
     add_custom_command(OUTPUT ${copies}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
-        COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${copy_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${copy_dir}
         DEPENDS ${sources}
         COMMENT "Copying the misc-fixed fonts beside ${target}"
         VERBATIM)
