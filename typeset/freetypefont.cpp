@@ -39,6 +39,19 @@ constexpr Strike MiscFixed[] = {
     {15, "9x15.pcf.gz"}, {18, "9x18.pcf.gz"}, {20, "10x20.pcf.gz"},
 };
 
+// A name in UTF-8 as a path, and back: on Windows, a path made from or turned into a plain
+// string takes the C library's locale instead.
+std::filesystem::path pathOf(const std::string &name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string nameOf(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 #ifdef _WIN32
 // The folder the running program is in, as UTF-8 and with its separator at the end.
 std::string programFolder()
@@ -197,7 +210,7 @@ std::string FreeTypeFont::defaultFolder()
     // Windows has no system folder of these fonts: they go with the program, so that a copied
     // or moved installation keeps finding them.
     const std::string folder = TOVRIK_BITMAP_FONT_DIR;
-    if (!std::filesystem::path(folder).is_absolute())
+    if (!pathOf(folder).is_absolute())
         return programFolder() + folder;
     return folder;
 #else
@@ -211,10 +224,10 @@ std::unique_ptr<FreeTypeFont> FreeTypeFont::bitmapFonts(const std::string &folde
     if (const FT_Error error = FT_Init_FreeType(&faces->library))
         throw FontError("Cannot start FreeType: " + reason(error));
     for (const Strike &strike : MiscFixed) {
-        const std::filesystem::path path = std::filesystem::path(folder) / strike.file;
+        const std::filesystem::path path = pathOf(folder) / strike.file;
         std::error_code ignored;
         if (std::filesystem::is_regular_file(path, ignored))
-            faces->files[strike.height] = path.string();
+            faces->files[strike.height] = nameOf(path);
     }
     if (faces->files.empty())
 #ifdef _WIN32
