@@ -1,8 +1,21 @@
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#endif
+
 #include "freetypefont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <zlib.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +38,44 @@ constexpr Strike MiscFixed[] = {
     {10, "6x10.pcf.gz"}, {12, "6x12.pcf.gz"}, {13, "6x13.pcf.gz"},  {14, "7x14.pcf.gz"},
     {15, "9x15.pcf.gz"}, {18, "9x18.pcf.gz"}, {20, "10x20.pcf.gz"},
 };
+
+// A name in UTF-8 as a path, and back: on Windows, a path made from or turned into a plain
+// string takes the C library's locale instead.
+std::filesystem::path pathOf(const std::string &name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string nameOf(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+#ifdef _WIN32
+// The folder the running program is in, as UTF-8 and with its separator at the end.
+std::string programFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2); // the name was cut to the buffer
+    }
+    path.resize(path.find_last_of(L"\\/") + 1);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string folder(std::size_t(std::max(size, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), folder.data(), size, nullptr,
+                          nullptr);
+    return folder;
+}
+#endif
 
 std::string reason(FT_Error error)
 {
@@ -155,7 +206,16 @@ FreeTypeFont::~FreeTypeFont() = default;
 
 std::string FreeTypeFont::defaultFolder()
 {
+#ifdef _WIN32
+    // Windows has no system folder of these fonts: they go with the program, so that a copied
+    // or moved installation keeps finding them.
+    const std::string folder = TOVRIK_BITMAP_FONT_DIR;
+    if (!pathOf(folder).is_absolute())
+        return programFolder() + folder;
+    return folder;
+#else
     return TOVRIK_BITMAP_FONT_DIR;
+#endif
 }
 
 std::unique_ptr<FreeTypeFont> FreeTypeFont::bitmapFonts(const std::string &folder)
@@ -164,14 +224,19 @@ std::unique_ptr<FreeTypeFont> FreeTypeFont::bitmapFonts(const std::string &folde
     if (const FT_Error error = FT_Init_FreeType(&faces->library))
         throw FontError("Cannot start FreeType: " + reason(error));
     for (const Strike &strike : MiscFixed) {
-        const std::filesystem::path path = std::filesystem::path(folder) / strike.file;
+        const std::filesystem::path path = pathOf(folder) / strike.file;
         std::error_code ignored;
         if (std::filesystem::is_regular_file(path, ignored))
-            faces->files[strike.height] = path.string();
+            faces->files[strike.height] = nameOf(path);
     }
     if (faces->files.empty())
+#ifdef _WIN32
+        throw FontError("no misc-fixed bitmap fonts in " + folder
+                        + " (they are installed with tvk); give a font with --font FILE");
+#else
         throw FontError("no misc-fixed bitmap fonts in " + folder
                         + " (Debian's xfonts-base); give a font with --font FILE");
+#endif
     return std::unique_ptr<FreeTypeFont>(new FreeTypeFont(std::move(faces)));
 }
 

@@ -26,7 +26,8 @@ public:
     static std::unique_ptr<FreeTypeFont> bitmapFonts(const std::string &folder = defaultFolder());
     // One font file. Throws FontError when FreeType cannot read it.
     static std::unique_ptr<FreeTypeFont> fromFile(const std::string &path);
-    // Where the system keeps the misc-fixed fonts.
+    // Where the system keeps the misc-fixed fonts; on Windows, the folder beside the program
+    // that they are installed into.
     static std::string defaultFolder();
 
     ~FreeTypeFont() override;

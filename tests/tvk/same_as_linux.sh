@@ -5,10 +5,12 @@
 #
 #   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
 #
-# PNG pictures of every colour type come from tests/data/png.
+# PNG pictures of every colour type come from tests/data/png, keyboard layouts from
+# tests/data/layouts.
 set -euo pipefail
 linux_tvk=$1 windows_tvk=$2 wine_run=$3 scratch=$4
 pngs=$(cd "$(dirname "$0")/../data/png" && pwd)
+layouts=$(cd "$(dirname "$0")/../data/layouts" && pwd)
 
 rm -rf "$scratch"
 mkdir -p "$scratch/in"
@@ -54,6 +56,13 @@ cat >hand.json <<'JSON'
 ]
 JSON
 printf '[{"x": 1, "y": 2, "w": 3}' >broken.json
+cp "$layouts"/*.json .
+printf '[["A", {"r": 10}, "B"]]' >rotated.json
+printf '[[{"zz": 1, "c": "#3050a0", "t": "#ffff00"}, "Esc", {"d": true}, "", {"g": true}, "Q"]]' \
+    >marked.json
+# An outline font where the system has one (fonts-liberation, which the editor needs).
+outline=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+if [ -f "$outline" ]; then cp "$outline" outline.ttf; fi
 
 # Each command with the exit status it must have, so that two builds failing alike do not pass.
 commands=(
@@ -80,6 +89,21 @@ commands=(
 for png in "$pngs"/*.png; do
     commands+=("0 convert $(basename "$png") -o converted.bmp")
 done
+# Keyboard layouts: the toolbar, the picture, the map and the zones, drawn with the misc-fixed
+# fonts that go with each build.
+for json in "$layouts"/*.json; do
+    name=$(basename "$json" .json)
+    commands+=("0 layout $name.json -o $name.tvk --picture $name.bmp --map $name.map --zones $name.zones")
+done
+commands+=(
+    "0 layout ansi-104.json --height 60 --lock-modifiers --picture - --zones ansi-104.zones"
+    "0 layout marked.json --height 30 -o marked.tvk --zones -"
+    "1 layout rotated.json -o rotated.tvk"
+    "1 layout ansi-104.json --font missing.ttf -o missing.tvk"
+)
+if [ -f outline.ttf ]; then
+    commands+=("0 layout iso-105.json --font outline.ttf -o outline.tvk --picture outline.bmp")
+fi
 
 # run SYSTEM: every command in a copy of the inputs, what it printed and made kept beside it.
 run() {
