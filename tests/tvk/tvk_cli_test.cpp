@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -108,6 +109,22 @@ TEST_F(TvkCli, OptionsAreWrittenAsCommandLineToolsWriteThem)
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(readFile(file(c.output)) == c.expected);
     }
+}
+
+// A name that starts with "/" is a file on every system: on Windows, one from the root of the
+// current drive, never an option written the Windows way.
+TEST_F(TvkCli, ANameStartingWithASlashIsAFile)
+{
+    std::string picture = file("pic.bmp");
+#ifdef _WIN32
+    if (picture.size() > 2 && picture[1] == ':')
+        picture.erase(0, 2);
+    std::replace(picture.begin(), picture.end(), '\\', '/');
+#endif
+    ASSERT_EQ(picture.front(), '/');
+    const Result result = run({"build", picture, "-o", file("slash.tvk")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(file("slash.tvk")));
 }
 
 TEST_F(TvkCli, HelpAndVersion)

@@ -59,6 +59,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
     CLI::App app;
     app.set_help_flag(); // help is the command's own text, printed by main
     app.allow_extras(); // unknown options are reported in tvk's words
+    // Options start with "-" on every system; on Windows, "/Users/me/pic.bmp" is a path.
+    app.allow_windows_style_options(false);
     std::vector<std::string> arguments;
     app.add_option("arguments", arguments);
 
