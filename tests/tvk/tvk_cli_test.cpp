@@ -12,6 +12,10 @@
 #include <regex>
 #include <sstream>
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,14 +121,21 @@ TEST_F(TvkCli, ANameStartingWithASlashIsAFile)
 {
     std::string picture = file("pic.bmp");
 #ifdef _WIN32
-    if (picture.size() > 2 && picture[1] == ':')
-        picture.erase(0, 2);
-    std::replace(picture.begin(), picture.end(), '\\', '/');
+    // From the root of the drive tvk starts on, the one this test runs on: the picture is put
+    // in the current folder, which is there.
+    const fs::path here
+        = fs::current_path() / ("tvk-slash-" + std::to_string(::_getpid()) + ".bmp");
+    fs::copy_file(fs::path(picture), here);
+    picture = here.relative_path().generic_string();
+    picture.insert(0, "/");
 #endif
     ASSERT_EQ(picture.front(), '/');
     const Result result = run({"build", picture, "-o", file("slash.tvk")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(fs::exists(file("slash.tvk")));
+#ifdef _WIN32
+    fs::remove(here);
+#endif
 }
 
 TEST_F(TvkCli, HelpAndVersion)
