@@ -172,6 +172,12 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 if (2 * region[std::size_t(q)].pixels < box.w * box.h
                     && 2 * enclosure(q).fill < box.w * box.h)
                     continue;
+                // A legend touching the outline cuts pieces off the face it is drawn on, but
+                // lies within that face's box: the face's, not a cell of its own.
+                if (std::any_of(children.begin(), children.end(), [&](int child) {
+                        return region[std::size_t(child)].box.contains(box);
+                    }))
+                    continue;
                 if (children.size() == 1 && !firstTaken) {
                     takeInside(children.front());
                     firstTaken = true;
