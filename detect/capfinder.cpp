@@ -11,6 +11,7 @@ struct Found
     int region = 0;
     int fill = 0;
     Box face; // the box of the region with its holes
+    std::vector<int> legends; // regions in its box that it neither encloses nor is
     std::vector<int> pieces; // regions of its own outline or bevel
     bool withPieces = true;
     std::vector<Box> zones;
@@ -138,6 +139,23 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     for (const int r : order) {
         if (owner[std::size_t(r)] >= 0 || !candidate(r))
             continue;
+        // A legend touching the edge of a face that has no outline of its own, or a grid's line,
+        // is enclosed by neither, but it lies in that face's box and touches it.
+        int host = -1;
+        const Box &extent = region[std::size_t(r)].box;
+        regions.forNeighbours(r, [&](int q) {
+            const int k = owner[std::size_t(q)];
+            if (host < 0 && k >= 0 && found[std::size_t(k)].face.contains(extent))
+                host = k;
+        });
+        if (host >= 0) {
+            Found &cap = found[std::size_t(host)];
+            owner[std::size_t(r)] = host;
+            forEnclosed(r, [&](int q) { owner[std::size_t(q)] = host; });
+            cap.legends.push_back(r);
+            cap.fill += enclosure(r).fill;
+            continue;
+        }
         const int pixels = region[std::size_t(r)].pixels;
         const int fill = enclosure(r).fill;
         // A grid encloses more than it covers: its direct children are the candidates in its
@@ -197,7 +215,7 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         const int k = int(found.size());
         owner[std::size_t(r)] = k;
         forEnclosed(r, [&](int q) { owner[std::size_t(q)] = k; });
-        found.push_back({r, fill, region[std::size_t(r)].box, {}, true, {}, {}, false});
+        found.push_back({r, fill, region[std::size_t(r)].box, {}, {}, true, {}, {}, false});
     }
     std::vector<bool> piece(region.size(), false);
 
@@ -264,8 +282,10 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 right[row] = std::max(right[row], span.x1 - box.x);
             });
         };
-        // What a cap encloses lies between its own runs.
+        // What a cap encloses lies between its own runs, or between its legends'.
         extend(cap.region);
+        for (const int r : cap.legends)
+            extend(r);
         if (cap.withPieces)
             for (const int r : cap.pieces)
                 extend(r);
