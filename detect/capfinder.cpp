@@ -11,7 +11,7 @@ struct Found
     int region = 0;
     int fill = 0;
     Box face; // the box of the region with its holes
-    std::vector<int> legends; // regions in its box that it neither encloses nor is
+    std::vector<int> legends; // drawn against its edge: in its box and touching it, not enclosed
     std::vector<int> pieces; // regions of its own outline or bevel
     bool withPieces = true;
     std::vector<Box> zones;
@@ -136,6 +136,23 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     enclosures.reserve(order.size());
     std::vector<int> owner(region.size(), -1); // the cap each region is part of
     std::vector<int> mark(region.size(), -1);
+    // The caps found so far by the tiles of the picture that their faces cover, so that a region
+    // asks only the caps near it whether it lies in one's face: a list of caps a tile, linked
+    // through `tiled` from the tile's last.
+    constexpr int TileSide = 16;
+    const int tilesAcross = (width + TileSide - 1) / TileSide;
+    std::vector<int> lastTiled(
+        std::size_t(tilesAcross) * std::size_t((height + TileSide - 1) / TileSide), -1);
+    std::vector<std::pair<int, int>> tiled; // a cap and the entry before it in its tile
+    const auto tileOf = [&](int x, int y) {
+        return std::size_t(y / TileSide) * std::size_t(tilesAcross) + std::size_t(x / TileSide);
+    };
+    const auto inFoundFace = [&](const Box &box) {
+        for (int at = lastTiled[tileOf(box.x, box.y)]; at >= 0; at = tiled[std::size_t(at)].second)
+            if (found[std::size_t(tiled[std::size_t(at)].first)].face.contains(box))
+                return true;
+        return false;
+    };
     for (const int r : order) {
         if (owner[std::size_t(r)] >= 0 || !candidate(r))
             continue;
@@ -143,11 +160,12 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         // is enclosed by neither, but it lies in that face's box and touches it.
         int host = -1;
         const Box &extent = region[std::size_t(r)].box;
-        regions.forNeighbours(r, [&](int q) {
-            const int k = owner[std::size_t(q)];
-            if (host < 0 && k >= 0 && found[std::size_t(k)].face.contains(extent))
-                host = k;
-        });
+        if (inFoundFace(extent))
+            regions.forNeighbours(r, [&](int q) {
+                const int k = owner[std::size_t(q)];
+                if (host < 0 && k >= 0 && found[std::size_t(k)].face.contains(extent))
+                    host = k;
+            });
         if (host >= 0) {
             Found &cap = found[std::size_t(host)];
             owner[std::size_t(r)] = host;
@@ -216,6 +234,13 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         owner[std::size_t(r)] = k;
         forEnclosed(r, [&](int q) { owner[std::size_t(q)] = k; });
         found.push_back({r, fill, region[std::size_t(r)].box, {}, {}, true, {}, {}, false});
+        const Box &face = found.back().face;
+        for (int y = face.y / TileSide; y <= (face.bottom() - 1) / TileSide; ++y)
+            for (int x = face.x / TileSide; x <= (face.right() - 1) / TileSide; ++x) {
+                int &last = lastTiled[tileOf(x * TileSide, y * TileSide)];
+                tiled.emplace_back(k, last);
+                last = int(tiled.size()) - 1;
+            }
     }
     std::vector<bool> piece(region.size(), false);
 
