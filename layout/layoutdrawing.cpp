@@ -281,7 +281,7 @@ void drawLegends(Canvas &canvas, const LayoutKey &key, const KeyBinding &binding
                 baseline = bottom;
         }
         const int inkWidth = legend.run.inkWidth();
-        const int side = std::min(1, area.w - inkWidth);
+        const int side = std::clamp(area.w - inkWidth, 0, 1);
         int inkX = area.x + side;
         if (column == 1)
             inkX = area.x + (area.w - inkWidth + 1) / 2;

@@ -107,6 +107,22 @@ TEST(LayoutDrawing, LegendsStayInsideTheirCapsAtTheirPlaces)
     EXPECT_EQ(countColor(d.picture, 61, 0, 3, 32, blue), 0);
 }
 
+TEST(LayoutDrawing, ALegendAsWideAsTheFaceGetsNoMarginBesideIt)
+{
+    // Twelve units: 26 pixels a unit from x = 4; the first cap's face is 23 pixels (5 to 27),
+    // as wide as six of the block font's glyphs.
+    const Drawn d = draw(R"([["AAAAAA", "AAAAA", {"w": 10}, ""]])");
+    const std::uint32_t ink = rgb(0, 0, 0);
+    // One row of legends: a pixel of the face above it.
+    EXPECT_EQ(countColor(d.picture, 0, 1, 60, 1, ink), 0);
+    EXPECT_EQ(countColor(d.picture, 5, 2, 23, 1, ink), 6 * 3);
+    EXPECT_EQ(d.picture.Pixel(5, 2), ink);
+    EXPECT_EQ(d.picture.Pixel(27, 2), ink);
+    // Five glyphs leave room for a pixel beside them.
+    EXPECT_NE(d.picture.Pixel(31, 2), ink);
+    EXPECT_EQ(d.picture.Pixel(32, 2), ink);
+}
+
 TEST(LayoutDrawing, LegendsAreShortenedToTheirUsualAbbreviation)
 {
     const auto width = [](const std::u32string &text) { return int(text.size()) * 4 - 1; };
