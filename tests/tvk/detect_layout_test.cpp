@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <sstream>
 
 using namespace tvktest;
@@ -122,6 +123,11 @@ struct Board
     std::size_t none; // keys it draws and leaves None
     std::size_t twoZones; // keys of two rectangles (ISO Enter)
 };
+
+void PrintTo(const Board &board, std::ostream *out)
+{
+    *out << board.file;
+}
 
 const Board Boards[] = {
     {"ansi-104.json", 99, 5, 0},
