@@ -11,6 +11,7 @@ struct Found
     int region = 0;
     int fill = 0;
     Box face; // the box of the region with its holes
+    std::vector<int> legends; // drawn against its edge: in its box and touching it, not enclosed
     std::vector<int> pieces; // regions of its own outline or bevel
     bool withPieces = true;
     std::vector<Box> zones;
@@ -135,9 +136,44 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
     enclosures.reserve(order.size());
     std::vector<int> owner(region.size(), -1); // the cap each region is part of
     std::vector<int> mark(region.size(), -1);
+    // The caps found so far by the tiles of the picture that their faces cover, so that a region
+    // asks only the caps near it whether it lies in one's face: a list of caps a tile, linked
+    // through `tiled` from the tile's last.
+    constexpr int TileSide = 16;
+    const int tilesAcross = (width + TileSide - 1) / TileSide;
+    std::vector<int> lastTiled(
+        std::size_t(tilesAcross) * std::size_t((height + TileSide - 1) / TileSide), -1);
+    std::vector<std::pair<int, int>> tiled; // a cap and the entry before it in its tile
+    const auto tileOf = [&](int x, int y) {
+        return std::size_t(y / TileSide) * std::size_t(tilesAcross) + std::size_t(x / TileSide);
+    };
+    const auto inFoundFace = [&](const Box &box) {
+        for (int at = lastTiled[tileOf(box.x, box.y)]; at >= 0; at = tiled[std::size_t(at)].second)
+            if (found[std::size_t(tiled[std::size_t(at)].first)].face.contains(box))
+                return true;
+        return false;
+    };
     for (const int r : order) {
         if (owner[std::size_t(r)] >= 0 || !candidate(r))
             continue;
+        // A legend touching the edge of a face that has no outline of its own, or a grid's line,
+        // is enclosed by neither, but it lies in that face's box and touches it.
+        int host = -1;
+        const Box &extent = region[std::size_t(r)].box;
+        if (inFoundFace(extent))
+            regions.forNeighbours(r, [&](int q) {
+                const int k = owner[std::size_t(q)];
+                if (host < 0 && k >= 0 && found[std::size_t(k)].face.contains(extent))
+                    host = k;
+            });
+        if (host >= 0) {
+            Found &cap = found[std::size_t(host)];
+            owner[std::size_t(r)] = host;
+            forEnclosed(r, [&](int q) { owner[std::size_t(q)] = host; });
+            cap.legends.push_back(r);
+            cap.fill += enclosure(r).fill;
+            continue;
+        }
         const int pixels = region[std::size_t(r)].pixels;
         const int fill = enclosure(r).fill;
         // A grid encloses more than it covers: its direct children are the candidates in its
@@ -172,6 +208,12 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 if (2 * region[std::size_t(q)].pixels < box.w * box.h
                     && 2 * enclosure(q).fill < box.w * box.h)
                     continue;
+                // A legend touching the outline cuts pieces off the face it is drawn on, but
+                // lies within that face's box: the face's, not a cell of its own.
+                if (std::any_of(children.begin(), children.end(), [&](int child) {
+                        return region[std::size_t(child)].box.contains(box);
+                    }))
+                    continue;
                 if (children.size() == 1 && !firstTaken) {
                     takeInside(children.front());
                     firstTaken = true;
@@ -191,7 +233,14 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
         const int k = int(found.size());
         owner[std::size_t(r)] = k;
         forEnclosed(r, [&](int q) { owner[std::size_t(q)] = k; });
-        found.push_back({r, fill, region[std::size_t(r)].box, {}, true, {}, {}, false});
+        found.push_back({r, fill, region[std::size_t(r)].box, {}, {}, true, {}, {}, false});
+        const Box &face = found.back().face;
+        for (int y = face.y / TileSide; y <= (face.bottom() - 1) / TileSide; ++y)
+            for (int x = face.x / TileSide; x <= (face.right() - 1) / TileSide; ++x) {
+                int &last = lastTiled[tileOf(x * TileSide, y * TileSide)];
+                tiled.emplace_back(k, last);
+                last = int(tiled.size()) - 1;
+            }
     }
     std::vector<bool> piece(region.size(), false);
 
@@ -258,8 +307,10 @@ Detection findCaps(const platform::TBitmap &picture, const DetectOptions &option
                 right[row] = std::max(right[row], span.x1 - box.x);
             });
         };
-        // What a cap encloses lies between its own runs.
+        // What a cap encloses lies between its own runs, or between its legends'.
         extend(cap.region);
+        for (const int r : cap.legends)
+            extend(r);
         if (cap.withPieces)
             for (const int r : cap.pieces)
                 extend(r);

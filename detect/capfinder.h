@@ -16,6 +16,11 @@
 //   closed ring of its own is the cap, with the face and the legend inside. A region that
 //   encloses several such regions that together cover more pixels than it does is a grid of
 //   lines shared by them; it is not a cap, and the regions it encloses are looked at instead.
+//   Among them, one within the box of a larger one does not count: a legend drawn against the
+//   outline cuts pieces off the face, but lies within the face's box.
+// - A region that would be a cap but lies within the box of a larger cap and touches it is that
+//   cap's (a legend drawn against the edge of a face without an outline, or against a grid's
+//   line).
 // - A cap takes its own outline or bevel pieces along: every region other than the background
 //   that touches this cap and no other one and lies within a third of the cap's smaller side
 //   around it (a lighter top-left and a darker bottom-right edge, an anti-aliased corner).

@@ -230,11 +230,15 @@ void drawLegends(Canvas &canvas, const LayoutKey &key, const KeyBinding &binding
 {
     if (area.w <= 0 || area.h <= 0)
         return;
-    bool topRowUsed = false;
-    for (int p = TopLeft; p <= TopRight; ++p)
-        topRowUsed
-            = topRowUsed || (!key.legends[std::size_t(p)].empty() && p != binding.namingLegend);
-
+    struct Legend
+    {
+        int position = 0;
+        FontMetrics metrics;
+        Run run;
+    };
+    std::vector<Legend> legends;
+    // The tallest capitals of the top, middle and bottom rows (the front counts as the bottom).
+    int rowAscent[3] = {0, 0, 0};
     for (int p = 0; p < LegendPositions; ++p) {
         const std::string &legend = key.legends[std::size_t(p)];
         if (legend.empty() || p == binding.namingLegend)
@@ -246,30 +250,47 @@ void drawLegends(Canvas &canvas, const LayoutKey &key, const KeyBinding &binding
         });
         if (text.empty())
             continue;
-        const Run run = shape(text, font, size, metrics);
+        legends.push_back({p, metrics, shape(text, font, size, metrics)});
+        int &ascent = rowAscent[std::min(p / 3, 2)];
+        ascent = std::max(ascent, metrics.ascent);
+    }
+    const bool topRowUsed = rowAscent[0] > 0;
 
+    // A pixel of the face is kept between the outline and the legends where the face has room
+    // for it: above and below the rows when they fit with a pixel between them, and beside a
+    // legend narrower than the face. A legend never gets less room for it.
+    int rowsHeight = -1;
+    for (const int ascent : rowAscent)
+        rowsHeight += ascent > 0 ? ascent + 1 : 0;
+    const int margin = area.h >= rowsHeight + 2 ? 1 : 0;
+    const int top = area.y + margin, bottom = area.y + area.h - margin;
+
+    for (const Legend &legend : legends) {
+        const int p = legend.position;
+        const FontMetrics &metrics = legend.metrics;
         const int row = p / 3, column = p % 3;
         int baseline = 0;
         if (row == 0) {
-            baseline = area.y + metrics.ascent;
+            baseline = top + metrics.ascent;
         } else if (row == 1) {
             baseline = area.y + (area.h - metrics.ascent) / 2 + metrics.ascent;
         } else {
-            baseline = area.y + area.h - metrics.descent;
+            baseline = bottom - metrics.descent;
             // Under a top legend on a low cap the descenders give way, not the gap between the two.
-            if (topRowUsed && baseline - metrics.ascent <= area.y + metrics.ascent)
-                baseline = area.y + area.h;
+            if (topRowUsed && baseline - metrics.ascent <= top + metrics.ascent)
+                baseline = bottom;
         }
-        const int inkWidth = run.inkWidth();
-        int inkX = area.x;
+        const int inkWidth = legend.run.inkWidth();
+        const int side = std::clamp(area.w - inkWidth, 0, 1);
+        int inkX = area.x + side;
         if (column == 1)
             inkX = area.x + (area.w - inkWidth + 1) / 2;
         else if (column == 2)
-            inkX = area.x + area.w - inkWidth;
+            inkX = area.x + area.w - inkWidth - side;
         std::uint32_t color = key.legendColors[std::size_t(p)];
         if (key.ghost)
             color = mix(color, background, 35);
-        drawRun(canvas, run, inkX - run.inkLeft, baseline, area, color);
+        drawRun(canvas, legend.run, inkX - legend.run.inkLeft, baseline, area, color);
     }
 }
 

@@ -12,9 +12,10 @@
 
 // The toolbar picture of a fitted layout: the background, each cap filled with its colour and
 // outlined darker, inset by a pixel on its right and bottom so that neighbours are seen apart,
-// and its legends in their colours at their places. A legend never leaves its cap: one too wide
-// is shortened to its usual abbreviation or cut. The four arrows are drawn by their shapes, so
-// that they come out whatever the font holds.
+// and its legends in their colours at their places, a pixel of the face from the outline where
+// the face has room for it. A legend never leaves its cap: one too wide is shortened to its usual
+// abbreviation or cut. The four arrows are drawn by their shapes, so that they come out whatever
+// the font holds.
 namespace layout {
 
 // The 320 x rows picture, 24 bits a pixel.

@@ -73,6 +73,18 @@ const Case Cases[] = {
          return d.picture;
      },
      eachAlone(keyboardKeys(8, 8))},
+    {"outlined caps whose legends touch the outline, cutting pieces off the face",
+     [] {
+         Drawing d(320, 120, White);
+         for (const Box &key : keyboardKeys(8, 8)) {
+             d.fill(key, Grey);
+             d.outline(key, Shadow);
+             d.glyph(key.x + 1, key.y + 1, GlyphHash, Black, Grey);
+             d.glyph(key.right() - 6, key.bottom() - 8, GlyphZero, Black, Grey);
+         }
+         return d.picture;
+     },
+     eachAlone(keyboardKeys(8, 8))},
     {"caps in a grid of lines they share give their faces",
      [] {
          // Three by two cells of 20 x 16 inside lines one pixel wide.
@@ -90,6 +102,34 @@ const Case Cases[] = {
       {{11, 28, 20, 16}},
       {{32, 28, 20, 16}},
       {{53, 28, 20, 16}}}},
+    {"caps in a grid whose legends touch the lines give their faces",
+     [] {
+         Drawing d(320, 120, White);
+         d.fill({10, 10, 64, 35}, Black);
+         for (int row = 0; row < 2; ++row)
+             for (int col = 0; col < 3; ++col) {
+                 d.fill({11 + 21 * col, 11 + 17 * row, 20, 16}, Grey);
+                 d.glyph(11 + 21 * col, 11 + 17 * row, GlyphHash, Navy, Grey);
+             }
+         return d.picture;
+     },
+     {{{11, 11, 20, 16}},
+      {{32, 11, 20, 16}},
+      {{53, 11, 20, 16}},
+      {{11, 28, 20, 16}},
+      {{32, 28, 20, 16}},
+      {{53, 28, 20, 16}}}},
+    {"caps separated by gaps whose legends touch their edges give their faces",
+     [] {
+         Drawing d(320, 120, White);
+         for (const Box &key : keyboardKeys(100, 60)) {
+             d.fill(key, Navy);
+             d.glyph(key.x, key.y, GlyphHash, Black, Navy);
+             d.glyph(key.right() - 5, key.bottom() - 7, GlyphZero, Black, Navy);
+         }
+         return d.picture;
+     },
+     eachAlone(keyboardKeys(100, 60))},
     {"caps separated by gaps only give their faces",
      [] {
          Drawing d(320, 120, White);

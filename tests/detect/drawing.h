@@ -86,5 +86,7 @@ inline const std::vector<std::string> GlyphA
     = {".+#+.", "+#.#+", "#+.+#", "#####", "#+.+#", "#...#", "#...#"};
 inline const std::vector<std::string> GlyphZero
     = {".###.", "#+ +#", "#   #", "#   #", "#   #", "#+ +#", ".###."};
+// "#" as a bitmap font draws it, 4 x 5, with holes of the face between its bars.
+inline const std::vector<std::string> GlyphHash = {"# # ", "####", "# # ", "####", "# # "};
 
 } // namespace detecttest

@@ -83,21 +83,44 @@ TEST(LayoutDrawing, LegendsStayInsideTheirCapsAtTheirPlaces)
     const std::uint32_t blue = rgb(0, 0, 255);
     const int size = layout::legendPixelSize(32, 3); // 14
     ASSERT_EQ(size, 14);
-    // Top left: ink from the face's corner.
-    EXPECT_EQ(d.picture.Pixel(1, 1), blue);
-    EXPECT_EQ(d.picture.Pixel(3, 14), blue);
-    EXPECT_NE(d.picture.Pixel(4, 1), blue);
-    // Top right: ending at the face's right edge.
-    EXPECT_EQ(d.picture.Pixel(29, 1), blue);
-    EXPECT_NE(d.picture.Pixel(30, 1), blue);
+    // A pixel of the face is kept beside a legend narrower than the face, and above and below
+    // the rows where they fit with it: not on the first cap, whose three rows fill its face.
+    // Top left: ink from a pixel in from the face's left edge, at its top.
+    EXPECT_NE(d.picture.Pixel(1, 1), blue);
+    EXPECT_EQ(d.picture.Pixel(2, 1), blue);
+    EXPECT_EQ(d.picture.Pixel(4, 14), blue);
+    EXPECT_NE(d.picture.Pixel(5, 1), blue);
+    // Top right: ending a pixel in from the face's right edge.
+    EXPECT_EQ(d.picture.Pixel(28, 1), blue);
+    EXPECT_NE(d.picture.Pixel(29, 1), blue);
     // Bottom left: resting on the face's bottom edge.
-    EXPECT_EQ(d.picture.Pixel(1, 29), blue);
+    EXPECT_EQ(d.picture.Pixel(2, 29), blue);
     // Centre: 3 pixels wide, centred on the face (between the top and bottom rows here).
     EXPECT_EQ(countColor(d.picture, 0, 15, 32, 1, blue), 3);
     EXPECT_EQ(countColor(d.picture, 14, 15, 3, 1, blue), 3);
-    // The long legend is cut to what the face holds: "A very", five glyphs with ink.
-    EXPECT_EQ(countColor(d.picture, 33, 1, 31, 1, blue), 5 * 3);
+    // The long legend is cut to what the face holds: "A very", five glyphs with ink, a pixel
+    // in from the face's top and left edges.
+    EXPECT_EQ(countColor(d.picture, 33, 1, 31, 1, blue), 0);
+    EXPECT_EQ(countColor(d.picture, 33, 2, 31, 1, blue), 5 * 3);
+    EXPECT_NE(d.picture.Pixel(33, 2), blue);
+    EXPECT_EQ(d.picture.Pixel(34, 2), blue);
     EXPECT_EQ(countColor(d.picture, 61, 0, 3, 32, blue), 0);
+}
+
+TEST(LayoutDrawing, ALegendAsWideAsTheFaceGetsNoMarginBesideIt)
+{
+    // Twelve units: 26 pixels a unit from x = 4; the first cap's face is 23 pixels (5 to 27),
+    // as wide as six of the block font's glyphs.
+    const Drawn d = draw(R"([["AAAAAA", "AAAAA", {"w": 10}, ""]])");
+    const std::uint32_t ink = rgb(0, 0, 0);
+    // One row of legends: a pixel of the face above it.
+    EXPECT_EQ(countColor(d.picture, 0, 1, 60, 1, ink), 0);
+    EXPECT_EQ(countColor(d.picture, 5, 2, 23, 1, ink), 6 * 3);
+    EXPECT_EQ(d.picture.Pixel(5, 2), ink);
+    EXPECT_EQ(d.picture.Pixel(27, 2), ink);
+    // Five glyphs leave room for a pixel beside them.
+    EXPECT_NE(d.picture.Pixel(31, 2), ink);
+    EXPECT_EQ(d.picture.Pixel(32, 2), ink);
 }
 
 TEST(LayoutDrawing, LegendsAreShortenedToTheirUsualAbbreviation)
