@@ -53,6 +53,11 @@ std::vector<std::uint8_t> readWholeFile(const std::string &path, std::uint64_t m
     return std::move(*data);
 }
 
+bool sameFile(const std::string &a, FileUse useA, const std::string &b, FileUse useB)
+{
+    return relationOf(a, useA, b, useB) != FileRelation::Different;
+}
+
 void writeWholeFile(const std::string &path, const void *data, std::size_t size)
 {
     FileWriter writer(path);

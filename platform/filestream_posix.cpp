@@ -664,11 +664,6 @@ FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b
     return same ? FileRelation::SameFile : FileRelation::Different;
 }
 
-bool sameFile(const std::string &a, FileUse useA, const std::string &b, FileUse useB)
-{
-    return relationOf(a, useA, b, useB) != FileRelation::Different;
-}
-
 // ---- Outputs put in place together ----
 
 namespace {

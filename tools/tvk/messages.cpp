@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/filestream.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,39 +11,13 @@ namespace tvk {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when it is not one.
+// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when it is not one or is a
+// C1 control (U+0080 to U+009F), which acts on terminals as escape sequences do.
 std::size_t utf8Length(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    // C1 controls (U+0080 to U+009F) act on terminals as escape sequences do.
-    const bool control = value >= 0x80 && value <= 0x9F;
-    if (overlong || surrogate || control || value > 0x10FFFF)
-        return 0;
-    return length;
+    char32_t code = 0;
+    const std::size_t length = platform::utf8Sequence(text, at, code);
+    return code >= 0x80 && code <= 0x9F ? 0 : length;
 }
 
 std::string escaped(std::string_view text, std::size_t limit)

@@ -1,6 +1,7 @@
 #include "zonefile.h"
 
 #include "keymap/keytable.h"
+#include "platform/utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,44 +28,11 @@ constexpr std::size_t ExcerptLimit = 40;
 
 constexpr const char *SaveAsUtf8 = "save the file as UTF-8 or UTF-16";
 
-// The length of the well-formed UTF-8 sequence at text[i] (shortest form, no surrogates, at most
-// U+10FFFF), with its code point in `code`; 0 if the bytes there are not one.
-std::size_t utf8Sequence(std::string_view text, std::size_t i, char32_t &code)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07u, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i + k) & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 bool isUtf8(std::string_view text)
 {
     char32_t code = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8Sequence(text, i, code);
+        const std::size_t length = platform::utf8Sequence(text, i, code);
         if (length == 0)
             return false;
         i += length;
@@ -93,7 +61,7 @@ std::string excerpt(std::string_view bytes, bool quoted = false, bool more = fal
     std::size_t shown = 0, cut = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t code = 0;
-        std::size_t length = utf8Sequence(bytes, i, code);
+        std::size_t length = platform::utf8Sequence(bytes, i, code);
         std::string piece;
         if (length == 0) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -734,10 +702,10 @@ private:
                            + code);
             }
             char32_t code = 0;
-            if (c >= 0x80 && utf8Sequence(m_text, i, code) == 0)
+            if (c >= 0x80 && platform::utf8Sequence(m_text, i, code) == 0)
                 failNotUtf8(start);
             if (c >= 0x80) {
-                i += utf8Sequence(m_text, i, code);
+                i += platform::utf8Sequence(m_text, i, code);
             } else if (c != '\\') {
                 ++i;
             } else if (i + 1 < m_text.size() && m_text[i + 1] == 'u') {
@@ -871,25 +839,6 @@ void parseJson(std::string_view content, const std::string &name, ZoneFile &resu
 
 // ---- Encodings ----
 
-void appendUtf8(std::string &out, char32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
 // A UTF-16 text after its byte order mark, as UTF-8.
 std::string utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::string &name)
 {
@@ -919,7 +868,7 @@ std::string utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::str
             i += 2;
         }
         line += code == '\n';
-        appendUtf8(text, code);
+        platform::appendUtf8(text, code);
     }
     if (whole != bytes.size())
         throw ZoneFileError(name, line,

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-8, the encoding of every text this program takes in and gives out: the one decoder of a
+// sequence and the one encoder of a code point, for the readers of zone files and layouts and
+// for the messages that show their bytes.
+namespace platform {
+
+// The length of the well-formed UTF-8 sequence at text[at] (shortest form, no surrogates, at
+// most U+10FFFF), with its code point in `code`; 0 when the bytes there are not one.
+std::size_t utf8Sequence(std::string_view text, std::size_t at, char32_t &code);
+
+// Appends the UTF-8 form of the code point `code` (at most U+10FFFF).
+void appendUtf8(std::string &out, char32_t code);
+
+} // namespace platform
