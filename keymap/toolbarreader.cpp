@@ -27,13 +27,15 @@ struct FileStart
     bool longer = false; // a pipe with more than MaxToolbarFileSize bytes; size is that bound + 1
 };
 
-FileStart readFileStart(const std::string &path)
+// `first`: what a pipe has given already, its first bytes.
+FileStart readFileStart(platform::FileReader &reader, std::vector<std::uint8_t> first = {})
 {
-    platform::FileReader reader(path);
     FileStart start;
     if (!reader.regular()) {
+        start.data = std::move(first);
+        const std::size_t have = std::min(start.data.size(), MaxToolbarFileSize + 1);
         start.data.resize(MaxToolbarFileSize + 1);
-        start.data.resize(reader.read(start.data.data(), start.data.size()));
+        start.data.resize(have + reader.read(start.data.data() + have, start.data.size() - have));
         start.size = start.data.size();
         start.longer = start.size > MaxToolbarFileSize;
         if (start.longer)
@@ -162,13 +164,22 @@ KeyMapCells readKeyMapFile(const std::string &path)
 
 KeyFile readToolbarFile(const std::string &path)
 {
-    const auto start = readFileStart(path);
+    platform::FileReader reader(path);
+    const auto start = readFileStart(reader);
     return parseToolbar(start.data.data(), start.data.size(), start.size, path, start.longer);
+}
+
+KeyFile readToolbarFile(platform::FileReader &reader, std::vector<std::uint8_t> first)
+{
+    const auto start = readFileStart(reader, std::move(first));
+    return parseToolbar(start.data.data(), start.data.size(), start.size, reader.path(),
+                        start.longer);
 }
 
 KeyFile readKeyFile(const std::string &path)
 {
-    const auto start = readFileStart(path);
+    platform::FileReader reader(path);
+    const auto start = readFileStart(reader);
     return parseKey(start.data.data(), start.data.size(), start.size, path, start.longer);
 }
 

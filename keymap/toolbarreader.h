@@ -2,11 +2,13 @@
 
 #include "keymap.h"
 #include "platform/errors.h"
+#include "platform/filestream.h"
 #include "toolbarfile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reading the editor's two key files back: the toolbar file (height, RGB565 pixels, key cells)
 // and the map file (38,400 raw key cells). The editor itself only writes them; the command-line
@@ -66,6 +68,9 @@ KeyMapCells readKeyMapFile(const std::string &path);
 
 // Reads and parses a toolbar file; also FileOpenError and ReadError.
 KeyFile readToolbarFile(const std::string &path);
+// The same for a pipe or standard input whose first bytes, `first`, were read already to tell
+// what it holds.
+KeyFile readToolbarFile(platform::FileReader &reader, std::vector<std::uint8_t> first);
 // Reads and parses a map or toolbar file; also FileOpenError and ReadError.
 KeyFile readKeyFile(const std::string &path);
 

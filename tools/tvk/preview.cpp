@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -126,50 +125,29 @@ Source fromToolbar(const keymap::KeyFile &file)
     return source;
 }
 
-// The rest of a stream that is no picture: a toolbar file, if its height field says it can be
-// one, read up to the largest toolbar file.
-std::vector<std::uint8_t> readToolbarStream(platform::FileReader &reader,
-                                            std::vector<std::uint8_t> start)
-{
-    const std::int32_t height = start.size() < 4
-        ? 0
-        : std::int32_t(std::uint32_t(start[0]) | (std::uint32_t(start[1]) << 8)
-                       | (std::uint32_t(start[2]) << 16) | (std::uint32_t(start[3]) << 24));
-    if (height < 1 || height > keymap::MapHeight) // refused by what it holds so far
-        keymap::parseToolbarFile(start.data(), start.size(), reader.path());
-    const auto rest = platform::readToEnd(reader, keymap::MaxToolbarFileSize - start.size() + 1);
-    if (!rest || start.size() + rest->size() > keymap::MaxToolbarFileSize)
-        throw keymap::FileFormatError(reader.path() + ": more than "
-                                          + std::to_string(keymap::MaxToolbarFileSize)
-                                          + " bytes, too long for a toolbar file",
-                                      reader.path());
-    start.insert(start.end(), rest->begin(), rest->end());
-    return start;
-}
-
 Source readSource(const CommandLine &line, std::ostream &err)
 {
     const std::string &path = line.arguments[0];
+    const auto noMap = [&line] {
+        if (line.has("-m"))
+            throw UsageError("-m goes with a picture, not with a toolbar file");
+    };
     // A pipe or standard input can be read only once: it is told apart by its first bytes, and
-    // read on only when they are a picture's or a toolbar file's.
-    std::optional<std::vector<std::uint8_t>> streamed;
-    {
-        platform::FileReader reader(path);
-        if (!reader.regular()) {
-            std::vector<std::uint8_t> start = readStreamStart(reader);
-            streamed = isPicture(start) ? readStreamRest(reader, std::move(start))
-                                        : readToolbarStream(reader, std::move(start));
+    // read on as the picture or the toolbar file they begin.
+    platform::FileReader reader(path);
+    if (!reader.regular()) {
+        std::vector<std::uint8_t> start = readStreamStart(reader);
+        if (isPicture(start)) {
+            return fromPicture(withMap(
+                decodePicture(readStreamRest(reader, std::move(start)), path, err), line, err));
         }
+        noMap();
+        return fromToolbar(keymap::readToolbarFile(reader, std::move(start)));
     }
-    if (streamed ? isPicture(*streamed) : isPictureFile(path)) {
-        return fromPicture(streamed
-                               ? withMap(decodePicture(std::move(*streamed), path, err), line, err)
-                               : readPictureAndMap(line, err));
-    }
-    if (line.has("-m"))
-        throw UsageError("-m goes with a picture, not with a toolbar file");
-    return fromToolbar(streamed ? keymap::parseToolbarFile(streamed->data(), streamed->size(), path)
-                                : keymap::readToolbarFile(path));
+    if (isPictureFile(path))
+        return fromPicture(readPictureAndMap(line, err));
+    noMap();
+    return fromToolbar(keymap::readToolbarFile(reader, {}));
 }
 
 void drawLabel(RgbImage &image, int x, int y, const std::string &text, int size)
