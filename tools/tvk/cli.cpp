@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <charconv>
+
 #include "platform/filestream.h"
 
 #include <CLI/CLI.hpp>
@@ -126,6 +128,16 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
         line.options[name] = count == 0 ? std::vector<std::string>() : results;
     }
     return line;
+}
+
+std::optional<int> wholeNumberIn(std::string_view text, int lowest, int highest)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc() || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
 }
 
 void requireArguments(const CommandLine &line, std::size_t count)

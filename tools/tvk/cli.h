@@ -1,9 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line of one tvk subcommand: its options and its plain arguments.
@@ -49,6 +51,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args,
 
 // Throws UsageError unless exactly `count` plain arguments were given.
 void requireArguments(const CommandLine &line, std::size_t count);
+
+// A decimal whole number from `lowest` to `highest`, as an option's value is written: digits
+// with an optional minus sign, nothing else. std::nullopt for anything else.
+std::optional<int> wholeNumberIn(std::string_view text, int lowest, int highest);
 
 // Throws UsageError ("OPTION NAME and OPTION NAME name the same file"), before anything is read
 // or written, when two inputs (the plain arguments and every value of `inputOptions`) are the

@@ -17,16 +17,6 @@ namespace tvk {
 
 namespace {
 
-std::optional<int> wholeNumber(std::string_view text, int lowest, int highest)
-{
-    int value = 0;
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || stop != end || error != std::errc() || value < lowest || value > highest)
-        return std::nullopt;
-    return value;
-}
-
 // The words of a size bound as given, "W H".
 std::string boundText(const CommandLine &line, const std::string &option)
 {
@@ -42,8 +32,8 @@ std::pair<int, int> sizeBound(const CommandLine &line, const std::string &option
 {
     constexpr int LargestSide = 1 << 20;
     const std::vector<std::string> &words = line.values(option);
-    const auto w = words.size() == 2 ? wholeNumber(words[0], 1, LargestSide) : std::nullopt;
-    const auto h = words.size() == 2 ? wholeNumber(words[1], 1, LargestSide) : std::nullopt;
+    const auto w = words.size() == 2 ? wholeNumberIn(words[0], 1, LargestSide) : std::nullopt;
+    const auto h = words.size() == 2 ? wholeNumberIn(words[1], 1, LargestSide) : std::nullopt;
     if (!w || !h)
         throw UsageError(option + " is \"" + boundText(line, option)
                          + "\", not W H with W and H from 1 to " + std::to_string(LargestSide));
@@ -54,7 +44,7 @@ detect::DetectOptions detectOptions(const CommandLine &line)
 {
     detect::DetectOptions options;
     if (line.has("--tolerance")) {
-        const auto tolerance = wholeNumber(line.value("--tolerance"), 0, 255);
+        const auto tolerance = wholeNumberIn(line.value("--tolerance"), 0, 255);
         if (!tolerance)
             throw UsageError("--tolerance is \"" + line.value("--tolerance")
                              + "\", not a whole number from 0 to 255");

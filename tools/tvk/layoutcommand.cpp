@@ -12,7 +12,6 @@
 #include "keymap/toolbarfile.h"
 #include "platform/filestream.h"
 
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,10 +29,8 @@ std::optional<int> heightOption(const CommandLine &line)
     if (!line.has("--height"))
         return std::nullopt;
     const std::string text = line.value("--height");
-    int height = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), height);
-    if (error != std::errc() || end != text.data() + text.size() || height < 1
-        || height > layout::MaxToolbarRows)
+    const auto height = wholeNumberIn(text, 1, layout::MaxToolbarRows);
+    if (!height)
         throw UsageError("--height is \"" + text + "\", not a whole number from 1 to 120");
     return height;
 }

@@ -13,7 +13,6 @@
 #include "platform/filestream.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -295,11 +294,10 @@ int parseScale(const CommandLine &line)
     if (!line.has("--scale"))
         return 3;
     const std::string text = line.value("--scale");
-    int scale = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > MaxScale)
+    const auto scale = wholeNumberIn(text, 1, MaxScale);
+    if (!scale)
         throw UsageError("--scale takes a whole number from 1 to 16, not '" + text + "'");
-    return scale;
+    return *scale;
 }
 
 } // namespace
