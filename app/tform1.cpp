@@ -1,7 +1,7 @@
 #include "tform1.h"
 
+#include "image/bitmap.h"
 #include "keymap/keytable.h"
-#include "platform/bitmap.h"
 #include "platform/convert.h"
 #include "platform/saturate.h"
 #include "ui/application.h"
@@ -273,7 +273,7 @@ void TForm1::Button1Click(QObject *)
 {
     if (!OD->Execute())
         return;
-    platform::TBitmap picture;
+    image::TBitmap picture;
     picture.LoadFromFile(OD->FileName().toStdString());
     Image1->SetPicture(std::move(picture));
     ui::Application &app = ui::Application::instance();
@@ -311,7 +311,7 @@ void TForm1::Button4Click(QObject *)
 // in the height field.
 void TForm1::Button5Click(QObject *)
 {
-    const platform::TBitmap &picture = Image1->Picture();
+    const image::TBitmap &picture = Image1->Picture();
     const int rows = keymap::toolbarRows(picture.Height());
     if (rows == 0)
         return;

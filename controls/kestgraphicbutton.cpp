@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isOneBit(const platform::TBitmap &bitmap)
+bool isOneBit(const image::TBitmap &bitmap)
 {
     return bitmap.Width() > 0 && bitmap.BitsPerPixel() == 1;
 }
@@ -35,20 +35,20 @@ TKestGraphicButton::TKestGraphicButton(QWidget *parent)
 
 TKestGraphicButton::~TKestGraphicButton() = default;
 
-void TKestGraphicButton::setImage(platform::TBitmap &target, QString &source,
-                                  const platform::TBitmap *value)
+void TKestGraphicButton::setImage(image::TBitmap &target, QString &source,
+                                  const image::TBitmap *value)
 {
-    target = value ? *value : platform::TBitmap();
+    target = value ? *value : image::TBitmap();
     source.clear();
     if (value)
         resize(value->Width(), value->Height());
     update();
 }
 
-void TKestGraphicButton::loadStored(platform::TBitmap &target, QString &source, const QString &path)
+void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, const QString &path)
 {
     source = path;
-    target = platform::TBitmap();
+    target = image::TBitmap();
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -60,7 +60,7 @@ void TKestGraphicButton::loadStored(platform::TBitmap &target, QString &source, 
                                   std::size_t(data.size()));
             loaded = true;
         } catch (const std::exception &) {
-            target = platform::TBitmap();
+            target = image::TBitmap();
         }
     }
     if (!loaded)
@@ -69,9 +69,9 @@ void TKestGraphicButton::loadStored(platform::TBitmap &target, QString &source, 
     update();
 }
 
-void TKestGraphicButton::SetButtonMask(const platform::TBitmap *value)
+void TKestGraphicButton::SetButtonMask(const image::TBitmap *value)
 {
-    m_mask = value ? *value : platform::TBitmap();
+    m_mask = value ? *value : image::TBitmap();
     m_maskSource.clear();
     if (!value) {
         if (!parentWidget())
@@ -81,7 +81,7 @@ void TKestGraphicButton::SetButtonMask(const platform::TBitmap *value)
         resize(value->Width(), value->Height());
         ApplyMaskRegion();
     } else {
-        m_mask = platform::TBitmap();
+        m_mask = image::TBitmap();
     }
     update();
 }
@@ -118,7 +118,7 @@ void TKestGraphicButton::SetDesigning(bool designing)
     update();
 }
 
-const platform::TBitmap &TKestGraphicButton::faceBitmap(Face face) const
+const image::TBitmap &TKestGraphicButton::faceBitmap(Face face) const
 {
     switch (face) {
     case Face::Down:
@@ -160,7 +160,7 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
     }
     // The control's colour, which it takes from its parent, wherever no image covers it.
     painter.fillRect(rect(), palette().window());
-    const platform::TBitmap &image = faceBitmap(m_onScreen);
+    const image::TBitmap &image = faceBitmap(m_onScreen);
     if (!image.Empty())
         painter.drawImage(0, 0, ui::toQImage(image));
     if (m_designing && !m_drawingNow) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/maskregion.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 #include "ui/shiftstate.h"
 
 #include <QMenu>
@@ -45,20 +45,20 @@ public:
     explicit TKestGraphicButton(QWidget *parent = nullptr);
     ~TKestGraphicButton() override;
 
-    platform::TBitmap &ButtonUp() { return m_up; }
-    platform::TBitmap &ButtonDown() { return m_down; }
-    platform::TBitmap &ButtonMouseOver() { return m_mouseOver; }
-    platform::TBitmap &ButtonMask() { return m_mask; }
-    const platform::TBitmap &ButtonUp() const { return m_up; }
-    const platform::TBitmap &ButtonDown() const { return m_down; }
-    const platform::TBitmap &ButtonMouseOver() const { return m_mouseOver; }
-    const platform::TBitmap &ButtonMask() const { return m_mask; }
+    image::TBitmap &ButtonUp() { return m_up; }
+    image::TBitmap &ButtonDown() { return m_down; }
+    image::TBitmap &ButtonMouseOver() { return m_mouseOver; }
+    image::TBitmap &ButtonMask() { return m_mask; }
+    const image::TBitmap &ButtonUp() const { return m_up; }
+    const image::TBitmap &ButtonDown() const { return m_down; }
+    const image::TBitmap &ButtonMouseOver() const { return m_mouseOver; }
+    const image::TBitmap &ButtonMask() const { return m_mask; }
 
     // Image setters: copy the bitmap in (null empties the image and keeps the size), size the
     // control to a non-null bitmap, even to 0 x 0 for an empty one, and repaint.
-    void SetButtonUp(const platform::TBitmap *value) { setImage(m_up, m_upSource, value); }
-    void SetButtonDown(const platform::TBitmap *value) { setImage(m_down, m_downSource, value); }
-    void SetButtonMouseOver(const platform::TBitmap *value)
+    void SetButtonUp(const image::TBitmap *value) { setImage(m_up, m_upSource, value); }
+    void SetButtonDown(const image::TBitmap *value) { setImage(m_down, m_downSource, value); }
+    void SetButtonMouseOver(const image::TBitmap *value)
     {
         setImage(m_mouseOver, m_mouseOverSource, value);
     }
@@ -67,7 +67,7 @@ public:
     // and the size and shape as they were. Setting or taking away the shape needs the parent
     // window: for null or a one-bit mask on a control without a parent it throws
     // platform::NoParentWindow, after copying (and, for a one-bit mask, resizing).
-    void SetButtonMask(const platform::TBitmap *value);
+    void SetButtonMask(const image::TBitmap *value);
 
     // The stored bitmaps as a form's description names them: a file or resource path read into
     // the owned bitmap as it stands, with no resize and no new shape (a shape waits for the
@@ -138,8 +138,8 @@ private:
     // Who the rest of a press with the move command belongs to.
     enum class Move { None, System, Own };
 
-    void setImage(platform::TBitmap &target, QString &source, const platform::TBitmap *value);
-    void loadStored(platform::TBitmap &target, QString &source, const QString &path);
+    void setImage(image::TBitmap &target, QString &source, const image::TBitmap *value);
+    void loadStored(image::TBitmap &target, QString &source, const QString &path);
     void applyRegion();
     bool insideShape(QPoint pos) const;
 
@@ -155,13 +155,13 @@ private:
     void sendMoveCommand(QPoint globalPos);
     bool pressBelongsToMove(const QMouseEvent *event);
 
-    const platform::TBitmap &faceBitmap(Face face) const;
+    const image::TBitmap &faceBitmap(Face face) const;
     void drawNow(Face face);
 
-    platform::TBitmap m_up;
-    platform::TBitmap m_down;
-    platform::TBitmap m_mouseOver;
-    platform::TBitmap m_mask;
+    image::TBitmap m_up;
+    image::TBitmap m_down;
+    image::TBitmap m_mouseOver;
+    image::TBitmap m_mask;
     bool m_regionPending = true;
     bool m_pressed = false;
     bool m_mouseInside = false;

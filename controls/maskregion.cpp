@@ -10,7 +10,7 @@ namespace {
 // The bit of the top-left pixel is cut when its colour has any red, the other bit when it has
 // none: that settles white as the cut colour of a black-and-white mask whatever the order of
 // its colour table and whatever colour the corner is.
-unsigned cutValue(const platform::TBitmap &mask)
+unsigned cutValue(const image::TBitmap &mask)
 {
     const unsigned cornerBit = (mask.ScanLine(0)[0] >> 7) & 1u;
     const std::uint32_t cornerColour = mask.Pixel(0, 0);
@@ -42,7 +42,7 @@ bool sameSpans(const QRect *a, const QRect *b, std::size_t n)
     return true;
 }
 
-QRegion buildRegion(const platform::TBitmap &mask)
+QRegion buildRegion(const image::TBitmap &mask)
 {
     const int width = mask.Width();
     const int height = mask.Height();
@@ -79,7 +79,7 @@ QRegion buildRegion(const platform::TBitmap &mask)
 
 } // namespace
 
-QRegion RegionFromMask(const platform::TBitmap &mask)
+QRegion RegionFromMask(const image::TBitmap &mask)
 {
     // No rows, or rows with no pixels: nothing to read, and the region is empty.
     if (mask.Height() <= 0 || mask.Width() <= 0)
@@ -88,7 +88,7 @@ QRegion RegionFromMask(const platform::TBitmap &mask)
     // The buttons of one window mostly share one mask; they share its region too.
     struct Last
     {
-        platform::TBitmap mask;
+        image::TBitmap mask;
         QRegion region;
     };
     thread_local Last last;

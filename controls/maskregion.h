@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <QRegion>
 
@@ -10,4 +10,4 @@
 // The cut value comes from the top-left pixel: its bit when that pixel's colour has any red,
 // the other bit when it has none, so white is cut from a black-and-white mask in either
 // colour-table order. Precondition: a one-bit bitmap with a width above 0.
-QRegion RegionFromMask(const platform::TBitmap &mask);
+QRegion RegionFromMask(const image::TBitmap &mask);

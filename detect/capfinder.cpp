@@ -67,7 +67,7 @@ bool zonesOverlap(const Found &a, const Found &b)
 
 } // namespace
 
-Detection findCaps(const platform::TBitmap &picture, const DetectOptions &options)
+Detection findCaps(const image::TBitmap &picture, const DetectOptions &options)
 {
     const Regions regions(picture, options.tolerance);
     const int width = regions.width(), height = regions.height();

@@ -2,7 +2,7 @@
 
 #include "regions.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <vector>
 
@@ -58,6 +58,6 @@ struct Detection
     std::vector<Box> leftOut; // caps whose zones would have overlapped a larger cap's
 };
 
-Detection findCaps(const platform::TBitmap &picture, const DetectOptions &options = {});
+Detection findCaps(const image::TBitmap &picture, const DetectOptions &options = {});
 
 } // namespace detect

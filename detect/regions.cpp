@@ -22,7 +22,7 @@ namespace {
 
 // Row y's colours, compared only with each other: a stored pixel's three bytes as they lie,
 // whatever their channel order, or an indexed pixel's colour.
-void readRow(const platform::TBitmap &picture, int y, std::uint32_t *colours)
+void readRow(const image::TBitmap &picture, int y, std::uint32_t *colours)
 {
     const int width = picture.Width();
     if (picture.Indexed()) {
@@ -63,7 +63,7 @@ std::uint32_t findRoot(Regions::Run *runs, std::uint32_t i)
 
 } // namespace
 
-Regions::Regions(const platform::TBitmap &picture, int tolerance)
+Regions::Regions(const image::TBitmap &picture, int tolerance)
     : m_width(std::max(picture.Width(), 0))
     , m_height(std::max(picture.Height(), 0))
 {
@@ -74,7 +74,7 @@ Regions::Regions(const platform::TBitmap &picture, int tolerance)
     label();
 }
 
-void Regions::findRuns(const platform::TBitmap &picture, int tolerance)
+void Regions::findRuns(const image::TBitmap &picture, int tolerance)
 {
     const int width = m_width, height = m_height;
     // While the runs are found, a run's region field holds its parent in the sets of joined

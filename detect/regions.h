@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,7 +94,7 @@ public:
     // may drift through a gradient whose steps stay within the tolerance. Regions are numbered
     // in the reading order of their first pixels. Throws std::length_error for a picture wider
     // or taller than MaxSide.
-    Regions(const platform::TBitmap &picture, int tolerance);
+    Regions(const image::TBitmap &picture, int tolerance);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -205,7 +205,7 @@ public:
     }
 
 private:
-    void findRuns(const platform::TBitmap &picture, int tolerance);
+    void findRuns(const image::TBitmap &picture, int tolerance);
     void label();
 
     int m_width = 0;

@@ -8,7 +8,7 @@
 // The file is one in memory (memfd), rewritten for each input and opened by its /proc name: a
 // regular file to the reader, with no disk behind it. This build reads files through small
 // windows (TOVRIK_BMP_WINDOW_BYTES), so that inputs of a few kilobytes cross many of them.
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 #include "platform/errors.h"
 
 #include <cstdint>
@@ -24,9 +24,9 @@ namespace {
 
 enum class Outcome { Reads, NotValid, ReadError };
 
-template<typename Load> Outcome load(platform::TBitmap &bitmap, Load &&how)
+template<typename Load> Outcome load(image::TBitmap &bitmap, Load &&how)
 {
-    platform::TBitmap before(1, 1, 24);
+    image::TBitmap before(1, 1, 24);
     before.SetPixel(0, 0, 0x123456);
     bitmap = before;
     Outcome outcome = Outcome::Reads;
@@ -57,21 +57,20 @@ const std::string &asFile(const std::uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    platform::TBitmap bitmap;
-    const Outcome copied
-        = load(bitmap, [&](platform::TBitmap &b) { b.LoadFromMemory(data, size); });
+    image::TBitmap bitmap;
+    const Outcome copied = load(bitmap, [&](image::TBitmap &b) { b.LoadFromMemory(data, size); });
 
     std::vector<std::uint8_t> bytes(data, data + size);
     const std::uint8_t *const begin = bytes.data();
-    platform::TBitmap adopted;
+    image::TBitmap adopted;
     const Outcome handedOver
-        = load(adopted, [&](platform::TBitmap &b) { b.LoadFromMemory(std::move(bytes)); });
+        = load(adopted, [&](image::TBitmap &b) { b.LoadFromMemory(std::move(bytes)); });
     if (handedOver != copied)
         std::abort();
 
     const std::string &path = asFile(data, size);
-    platform::TBitmap streamed;
-    if (load(streamed, [&](platform::TBitmap &b) { b.LoadFromFile(path); }) != copied)
+    image::TBitmap streamed;
+    if (load(streamed, [&](image::TBitmap &b) { b.LoadFromFile(path); }) != copied)
         std::abort();
     if (copied != Outcome::Reads)
         return 0;
@@ -79,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
 
     const int w = bitmap.Width(), h = bitmap.Height();
-    if (w <= 0 || h <= 0 || bitmap.Pixel(w, h - 1) != platform::TBitmap::InvalidColor)
+    if (w <= 0 || h <= 0 || bitmap.Pixel(w, h - 1) != image::TBitmap::InvalidColor)
         std::abort();
     // Rows kept in the handed-over buffer lie inside what it held.
     for (const int y : {0, h - 1}) {
@@ -91,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (std::int64_t(w) * h > 65536)
         return 0; // large pictures cost too much time per input to compare
     const auto saved = bitmap.SaveToMemory();
-    platform::TBitmap again;
+    image::TBitmap again;
     again.LoadFromMemory(saved.data(), saved.size());
     if (again.Width() != w || again.Height() != h)
         std::abort();

@@ -2,7 +2,7 @@
 // pixel data. Any outcome other than a picture or one of the BMP reader's failures is a
 // finding, and so is anything the sanitizers see. A decoded picture must have the size its
 // header gives and be readable everywhere.
-#include "pngreader.h"
+#include "image/pngreader.h"
 
 #include "platform/errors.h"
 
@@ -11,15 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    tvk::PngPicture picture;
+    image::PngPicture picture;
     try {
-        picture = tvk::decodePng(data, size, tvk::PngOptions {false});
+        picture = image::decodePng(data, size, image::PngOptions {false});
     } catch (const platform::InvalidGraphic &) {
         return 0;
     } catch (const platform::ReadError &) {
         return 0;
     }
-    const platform::TBitmap &bitmap = picture.bitmap;
+    const image::TBitmap &bitmap = picture.bitmap;
     const int w = bitmap.Width(), h = bitmap.Height();
     if (w <= 0 || h <= 0 || bitmap.BitsPerPixel() != 24)
         std::abort();
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
     if (size < 24 || field(16) != w || field(20) != h)
         std::abort();
-    if (bitmap.Pixel(w - 1, h - 1) == platform::TBitmap::InvalidColor
-        || bitmap.Pixel(w, h - 1) != platform::TBitmap::InvalidColor)
+    if (bitmap.Pixel(w - 1, h - 1) == image::TBitmap::InvalidColor
+        || bitmap.Pixel(w, h - 1) != image::TBitmap::InvalidColor)
         std::abort();
     return 0;
 }

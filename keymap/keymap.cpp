@@ -78,4 +78,10 @@ std::string hoverText(const KeyMapCells &map, int x, int y)
     return text;
 }
 
+std::string cellRectText(const CellRect &rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " "
+        + std::to_string(rect.width) + "x" + std::to_string(rect.height);
+}
+
 } // namespace keymap

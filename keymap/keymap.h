@@ -31,6 +31,9 @@ struct CellRect
     friend bool operator==(const CellRect &, const CellRect &) = default;
 };
 
+// "x,y wxh", as reports show a rectangle.
+std::string cellRectText(const CellRect &rect);
+
 // The bounding box of cells added one by one, kept as inclusive corners while it grows; rect()
 // is meaningful once a cell has been added.
 struct CellBounds

@@ -331,8 +331,8 @@ std::u32string fitLegend(const std::string &legend, int width,
     return shown.substr(0, fits);
 }
 
-platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
-                             const LayoutBinding &binding, LegendFont &font)
+image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
+                          const LayoutBinding &binding, LegendFont &font)
 {
     Canvas canvas;
     canvas.width = keymap::MapWidth;
@@ -359,7 +359,7 @@ platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &f
         drawLegends(canvas, key, binding.keys[i], face, fitted.unitPixels, font, layout.background);
     }
 
-    platform::TBitmap picture(canvas.width, canvas.height, 24);
+    image::TBitmap picture(canvas.width, canvas.height, 24);
     for (int y = 0; y < canvas.height; ++y) {
         for (int x = 0; x < canvas.width; ++x)
             picture.SetPixel(

@@ -5,7 +5,7 @@
 #include "layoutfit.h"
 #include "legendfont.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <functional>
 #include <string>
@@ -19,8 +19,8 @@
 namespace layout {
 
 // The 320 x rows picture, 24 bits a pixel.
-platform::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
-                             const LayoutBinding &binding, LegendFont &font);
+image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitted,
+                          const LayoutBinding &binding, LegendFont &font);
 
 // The pixel size asked of the font for a legend of the format's size `legendSize` (1 to 9, 3
 // the usual) on caps of `unitPixels` pixels a unit.

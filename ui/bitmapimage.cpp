@@ -4,12 +4,12 @@
 
 namespace ui {
 
-QImage toQImage(const platform::TBitmap &bitmap)
+QImage toQImage(const image::TBitmap &bitmap)
 {
     return toQImage(bitmap, QSize(bitmap.Width(), bitmap.Height()));
 }
 
-QImage toQImage(const platform::TBitmap &bitmap, QSize limit)
+QImage toQImage(const image::TBitmap &bitmap, QSize limit)
 {
     if (bitmap.Empty() || bitmap.Height() <= 0)
         return {};

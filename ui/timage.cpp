@@ -14,7 +14,7 @@ TImage::TImage(QWidget *parent)
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(platform::TBitmap picture)
+void TImage::SetPicture(image::TBitmap picture)
 {
     m_picture = std::move(picture);
     // Only what the control can show is converted: a picture far larger than the control

@@ -2,7 +2,7 @@
 
 #include "shiftstate.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <QImage>
 #include <QWidget>
@@ -18,8 +18,8 @@ class TImage : public QWidget
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    const platform::TBitmap &Picture() const { return m_picture; }
-    void SetPicture(platform::TBitmap picture);
+    const image::TBitmap &Picture() const { return m_picture; }
+    void SetPicture(image::TBitmap picture);
 
 signals:
     void OnMouseMove(QObject *sender, ui::ShiftState shift, int x, int y);
@@ -30,6 +30,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    platform::TBitmap m_picture;
+    image::TBitmap m_picture;
     QImage m_image; // the part of m_picture that the control can show, as Qt draws it
 };

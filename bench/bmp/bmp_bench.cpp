@@ -14,7 +14,7 @@
 // - memory: how far the process's peak resident memory rises over its size before the load.
 //
 // Usage: bmp_bench [--rounds N] [--fresh N] [--filter TEXT] [--write DIR]
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <QImage>
 
@@ -73,8 +73,8 @@ std::vector<std::uint32_t> palette(int bpp)
 Bytes uncompressed(int width, int height, int bpp)
 {
     const bool indexed = bpp <= 8;
-    platform::TBitmap picture(width, height, indexed ? bpp : 24,
-                              indexed ? palette(bpp) : std::vector<std::uint32_t> {});
+    image::TBitmap picture(width, height, indexed ? bpp : 24,
+                           indexed ? palette(bpp) : std::vector<std::uint32_t> {});
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned i = indexAt(x, y, indexed ? (1u << bpp) : 256u);
@@ -244,7 +244,7 @@ double loadOnce(const std::string &reader, const std::string &source, const std:
                 const Bytes &bytes)
 {
     if (reader == "ours") {
-        platform::TBitmap b;
+        image::TBitmap b;
         const auto start = Clock::now();
         if (source == "file")
             b.LoadFromFile(path);

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 #include "platform/filestream.h"
 
 #include <fstream>
@@ -128,7 +128,7 @@ TEST_F(FormTest, SaveToolbarWritesThePictureRowsAndTheirKeyCells)
     click(form->Button5); // no picture: no dialog
     EXPECT_TRUE(app.dialogs.requests.empty());
 
-    platform::TBitmap picture(300, 20, 24);
+    image::TBitmap picture(300, 20, 24);
     picture.SetPixel(0, 0, 0x0000FF);
     picture.SetPixel(1, 0, 0x00FF00);
     form->Image1->SetPicture(picture);

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -27,7 +27,7 @@ TEST_F(FormTest, LoadBitmapShowsThePictureAndWarnsAboutItsSize)
     click(form->Button3);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        platform::TBitmap picture(c.width, c.height, 8, {0x000000, 0xFFFFFF});
+        image::TBitmap picture(c.width, c.height, 8, {0x000000, 0xFFFFFF});
         picture.SetPixel(0, 0, 1);
         picture.SaveToFile(path("picture.bmp"));
         app.boxes.boxes.clear();
@@ -51,7 +51,7 @@ TEST_F(FormTest, LoadBitmapShowsThePictureAndWarnsAboutItsSize)
 
 TEST_F(FormTest, LoadBitmapKeepsThePictureWhenTheFileCannotBeRead)
 {
-    platform::TBitmap picture(320, 40, 24);
+    image::TBitmap picture(320, 40, 24);
     picture.SaveToFile(path("good.bmp"));
     app.dialogs.answer(qpath("good.bmp"));
     click(form->Button1);
@@ -98,7 +98,7 @@ TEST_F(FormTest, HoverReadoutShowsPositionKeyAndLock)
         {300, 100, 0x64, "300:100 KBD_LAST //Dummy - don't use"},
     };
     // An 80-row picture: the readout covers the whole area, below the picture as well.
-    form->Image1->SetPicture(platform::TBitmap(320, 80, 24));
+    form->Image1->SetPicture(image::TBitmap(320, 80, 24));
     for (const auto &c : cases) {
         KeyMap[keymap::cellIndex(c.x, c.y)] = c.cell;
         hover(c.x == 0 ? 1 : c.x - 1, c.y);
@@ -140,7 +140,7 @@ TEST_F(FormTest, HoverWhileAButtonIsHeldReadsOnlyInsideTheArea)
 // neither: it fails on the remembered name, and the stand-in stays unread.
 TEST_F(FormTest, LoadBitmapFailsOnTheRememberedNameNotOnAStandIn)
 {
-    platform::TBitmap first(320, 40, 24);
+    image::TBitmap first(320, 40, 24);
     std::filesystem::create_directories(dir / "gone" / "dir");
     first.SaveToFile(path("gone/dir/x.bmp"));
     app.dialogs.answer(qpath("gone/dir/x.bmp"));
@@ -151,7 +151,7 @@ TEST_F(FormTest, LoadBitmapFailsOnTheRememberedNameNotOnAStandIn)
     const std::filesystem::path shown = dir / "shown";
     const std::filesystem::path standIn = shown / path("gone/dir/x.bmp").substr(1);
     std::filesystem::create_directories(standIn.parent_path());
-    platform::TBitmap(320, 100, 24).SaveToFile(standIn.string());
+    image::TBitmap(320, 100, 24).SaveToFile(standIn.string());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(shown);
 

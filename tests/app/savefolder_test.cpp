@@ -2,7 +2,7 @@
 // mounted card): the editor's saves replace the file there, as a plain save would.
 #include "form_fixture.h"
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -66,7 +66,7 @@ TEST_F(FormTest, SavesReplaceAWritableFileInAFolderThatRefusesNewFiles)
     const ino_t toolbarInode = inodeOf(path("card/bar.tvk"));
 
     KeyMap[0] = 0x85;
-    form->Image1->SetPicture(platform::TBitmap(320, 2, 24));
+    form->Image1->SetPicture(image::TBitmap(320, 2, 24));
     {
         AsTheFilesOwner owner;
         app.dialogs.answer(qpath("card/kbd.map"));

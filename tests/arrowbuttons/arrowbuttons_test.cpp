@@ -116,11 +116,11 @@ protected:
 TEST(ArrowButtonArtwork, ComesFromTheFormAsStored)
 {
     const auto stored = [](const std::string &name) {
-        platform::TBitmap bitmap;
+        image::TBitmap bitmap;
         bitmap.LoadFromFile(std::string(TOVRIK_SOURCE_DIR "/resources/arrows/") + name);
         return bitmap;
     };
-    const platform::TBitmap mask = stored("diamond-mask.bmp");
+    const image::TBitmap mask = stored("diamond-mask.bmp");
     ASSERT_EQ(mask.BitsPerPixel(), 1);
     TForm1 form;
     for (const ArrowButton &arrow : ArrowButtons) {

@@ -39,7 +39,7 @@ TEST(ArrowArtwork, CommittedBitmapsAreWhatTheGeneratorDraws)
 
 TEST(ArrowArtwork, MaskIsTheOneBitDiamond)
 {
-    const platform::TBitmap mask = arrowart::diamondMask();
+    const image::TBitmap mask = arrowart::diamondMask();
     ASSERT_EQ(mask.BitsPerPixel(), 1);
     EXPECT_EQ(mask.ColorTable(), (std::vector<std::uint32_t> {0xFFFFFF, 0x000000}));
     int inside = 0;
@@ -137,7 +137,7 @@ TEST_P(ArrowImage, HasItsArrowheadWhereItBelongs)
 {
     const SolidBox &box = GetParam();
     for (bool pressed : {false, true}) {
-        const platform::TBitmap image = arrowart::arrowImage(box.direction, pressed);
+        const image::TBitmap image = arrowart::arrowImage(box.direction, pressed);
         ASSERT_EQ(image.BitsPerPixel(), 8);
         ASSERT_EQ(image.Width(), Size);
         ASSERT_EQ(image.Height(), Size);

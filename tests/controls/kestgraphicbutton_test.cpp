@@ -59,15 +59,15 @@ private:
     Log &m_log;
 };
 
-platform::TBitmap solid(int width, int height, std::uint32_t bgr)
+image::TBitmap solid(int width, int height, std::uint32_t bgr)
 {
-    return platform::TBitmap(width, height, 8, {bgr});
+    return image::TBitmap(width, height, 8, {bgr});
 }
 
 // The arrow buttons' diamond: 31 x 31, entry 0 white outside, entry 1 black inside.
-platform::TBitmap diamondMask()
+image::TBitmap diamondMask()
 {
-    platform::TBitmap mask(31, 31, 1, {0xFFFFFF, 0x000000});
+    image::TBitmap mask(31, 31, 1, {0xFFFFFF, 0x000000});
     for (int y = 0; y < 31; ++y)
         for (int x = 0; x < 31; ++x)
             if (std::abs(x - 15) + std::abs(y - 15) <= 15)
@@ -88,9 +88,9 @@ protected:
         button = new TKestGraphicButton(&window);
         button->setObjectName("Button");
         button->move(Origin);
-        const platform::TBitmap up = solid(31, 31, 0x808080);
-        const platform::TBitmap down = solid(31, 31, 0x0000FF);
-        const platform::TBitmap mask = diamondMask();
+        const image::TBitmap up = solid(31, 31, 0x808080);
+        const image::TBitmap down = solid(31, 31, 0x0000FF);
+        const image::TBitmap mask = diamondMask();
         button->SetButtonUp(&up);
         button->SetButtonDown(&down);
         button->SetButtonMask(&mask);
@@ -239,7 +239,7 @@ TEST_F(ButtonTest, CutCornerIsNeitherDrawnNorPressable)
 TEST_F(ButtonTest, MouseOverImageFollowsThePointer)
 {
     constexpr QRgb OverColour = 0xFF0000FF;
-    const platform::TBitmap over = solid(31, 31, 0xFF0000);
+    const image::TBitmap over = solid(31, 31, 0xFF0000);
     button->SetButtonMouseOver(&over);
     QApplication::processEvents();
     move(Middle);
@@ -551,9 +551,9 @@ TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
 {
     const QRegion diamond = button->mask();
     ASSERT_FALSE(diamond.isEmpty());
-    const platform::TBitmap colour(10, 10, 24);
-    const platform::TBitmap empty;
-    for (const platform::TBitmap *refused : {&colour, &empty}) {
+    const image::TBitmap colour(10, 10, 24);
+    const image::TBitmap empty;
+    for (const image::TBitmap *refused : {&colour, &empty}) {
         button->SetButtonMask(refused);
         EXPECT_TRUE(button->ButtonMask().Empty());
         EXPECT_EQ(button->size(), QSize(31, 31));
@@ -567,7 +567,7 @@ TEST_F(ButtonTest, MaskSetterRefusesWhatIsNotOneBit)
 
 TEST_F(ButtonTest, OneBitMaskSizesTheButton)
 {
-    platform::TBitmap small(9, 5, 1, {0xFFFFFF, 0x000000});
+    image::TBitmap small(9, 5, 1, {0xFFFFFF, 0x000000});
     small.SetPixel(8, 4, 1);
     button->SetButtonMask(&small);
     EXPECT_EQ(button->size(), QSize(9, 5));
@@ -576,7 +576,7 @@ TEST_F(ButtonTest, OneBitMaskSizesTheButton)
 
 TEST_F(ButtonTest, MaskWithNothingLeftTakesNoInput)
 {
-    const platform::TBitmap allCut(31, 31, 1, {0xFFFFFF, 0x000000});
+    const image::TBitmap allCut(31, 31, 1, {0xFFFFFF, 0x000000});
     button->SetButtonMask(&allCut);
     QApplication::processEvents();
     EXPECT_EQ(shown(), BackdropColour);
@@ -590,7 +590,7 @@ TEST_F(ButtonTest, ImageSetterSizesTheButtonUnlessNull)
     button->SetButtonUp(nullptr);
     EXPECT_TRUE(button->ButtonUp().Empty());
     EXPECT_EQ(button->size(), QSize(31, 31));
-    const platform::TBitmap empty;
+    const image::TBitmap empty;
     button->SetButtonUp(&empty);
     EXPECT_EQ(button->size(), QSize(0, 0));
 }
@@ -599,7 +599,7 @@ TEST(ButtonWithoutParent, MaskSetterRaisesAfterCopyingAndResizing)
 {
     TKestGraphicButton button;
     button.setObjectName("Lonely");
-    const platform::TBitmap mask = diamondMask();
+    const image::TBitmap mask = diamondMask();
     try {
         button.SetButtonMask(&mask);
         FAIL() << "no error raised";
@@ -611,7 +611,7 @@ TEST(ButtonWithoutParent, MaskSetterRaisesAfterCopyingAndResizing)
     EXPECT_TRUE(button.mask().isEmpty());
     // A refused mask touches no shape, so it needs no window; null takes the shape away, so
     // it does.
-    const platform::TBitmap colour(10, 10, 24);
+    const image::TBitmap colour(10, 10, 24);
     EXPECT_NO_THROW(button.SetButtonMask(&colour));
     EXPECT_THROW(button.SetButtonMask(nullptr), platform::NoParentWindow);
     EXPECT_TRUE(button.ButtonMask().Empty());
@@ -674,7 +674,7 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
 
     // A bitmap from a setter comes from no file: the property reads empty, and so does an
     // image emptied through it.
-    const platform::TBitmap grey = solid(5, 5, 0x808080);
+    const image::TBitmap grey = solid(5, 5, 0x808080);
     button.SetButtonUp(&grey);
     EXPECT_TRUE(button.ButtonUpSource().isEmpty());
     button.LoadButtonMask(QString());

@@ -15,10 +15,10 @@ using Picture = std::vector<std::string>;
 
 // A one-bit mask from rows of '1' and '0', one character per pixel; `padding` fills the bits
 // after the last pixel of each row.
-platform::TBitmap makeMask(const Picture &bits, std::vector<std::uint32_t> table, bool padding)
+image::TBitmap makeMask(const Picture &bits, std::vector<std::uint32_t> table, bool padding)
 {
     const int width = bits.empty() ? 0 : int(bits[0].size());
-    platform::TBitmap mask(width, int(bits.size()), 1, std::move(table));
+    image::TBitmap mask(width, int(bits.size()), 1, std::move(table));
     for (int y = 0; y < mask.Height(); ++y) {
         std::uint8_t *row = mask.ScanLine(y);
         for (int x = 0; x < int(mask.RowBytes()) * 8; ++x) {
@@ -56,7 +56,7 @@ Picture diamond(char in, char out)
 // The same shape built the slow way: the full rectangle, each cut run of the expected picture
 // subtracted on its own. Qt keeps the result in its banded form, which a region built in one go
 // must match rectangle for rectangle.
-QRegion subtractedRunByRun(const platform::TBitmap &mask, const Picture &expected)
+QRegion subtractedRunByRun(const image::TBitmap &mask, const Picture &expected)
 {
     QRegion region(0, 0, mask.Width(), mask.Height());
     for (int y = 0; y < int(expected.size()); ++y)
@@ -87,7 +87,7 @@ class RegionFromMaskTest : public testing::TestWithParam<RegionCase>
 TEST_P(RegionFromMaskTest, KeepsExactlyThePixelsOfTheShape)
 {
     const RegionCase &c = GetParam();
-    const platform::TBitmap mask = makeMask(c.bits, c.table, c.padding);
+    const image::TBitmap mask = makeMask(c.bits, c.table, c.padding);
     const QRegion region = RegionFromMask(mask);
     EXPECT_TRUE(region.subtracted(QRegion(0, 0, mask.Width(), mask.Height())).isEmpty())
         << "the region reaches outside the mask";
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegionFromMaskTest, ZeroRowsOrColumnsGiveAnEmptyRegion)
 {
     for (const QSize size : {QSize(5, 0), QSize(0, 3)}) {
-        const platform::TBitmap mask(size.width(), size.height(), 1, {White, Black});
+        const image::TBitmap mask(size.width(), size.height(), 1, {White, Black});
         EXPECT_TRUE(RegionFromMask(mask).isEmpty()) << size.width() << " x " << size.height();
     }
 }
@@ -144,15 +144,15 @@ TEST(RegionFromMaskTest, ZeroRowsOrColumnsGiveAnEmptyRegion)
 // The twelve arrow buttons share one mask: its region is built once and shared.
 TEST(RegionFromMaskTest, IdenticalMasksShareOneRegion)
 {
-    const platform::TBitmap first = makeMask(diamond('1', '0'), {White, Black}, false);
-    const platform::TBitmap second = first;
+    const image::TBitmap first = makeMask(diamond('1', '0'), {White, Black}, false);
+    const image::TBitmap second = first;
     const QRegion a = RegionFromMask(first);
     const QRegion b = RegionFromMask(second);
     EXPECT_EQ(a.rectCount(), 31);
     EXPECT_EQ(a.begin(), b.begin()) << "the same rectangles, not a copy";
 
     // A different mask gets its own region, and the first one is still right afterwards.
-    platform::TBitmap other = first;
+    image::TBitmap other = first;
     other.SetPixel(15, 0, 0);
     EXPECT_FALSE(RegionFromMask(other).contains(QPoint(15, 0)));
     EXPECT_TRUE(RegionFromMask(first).contains(QPoint(15, 0)));

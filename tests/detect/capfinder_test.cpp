@@ -56,7 +56,7 @@ std::vector<Zones> eachAlone(const std::vector<Box> &boxes)
 struct Case
 {
     const char *name;
-    std::function<platform::TBitmap()> draw;
+    std::function<image::TBitmap()> draw;
     std::vector<Zones> caps; // each cap's zones, in reading order; empty: no caps
     detect::DetectOptions options = {};
 };

@@ -3,7 +3,7 @@
 // Toolbar pictures drawn for the cap finder's tests: keys as a drawing program makes them, with
 // outlines, bevels, legends and gaps, on a 24-bit bitmap.
 #include "detect/regions.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <cstdint>
 #include <string>
@@ -78,7 +78,7 @@ public:
         }
     }
 
-    platform::TBitmap picture;
+    image::TBitmap picture;
 };
 
 // "A" and "0", anti-aliased, 5 x 7; the 0 encloses pixels of the face.

@@ -35,7 +35,7 @@ struct Drawn
 {
     layout::KeyboardLayout board;
     layout::FittedLayout fitted;
-    platform::TBitmap picture;
+    image::TBitmap picture;
 };
 
 Drawn draw(const std::string &json, std::optional<int> height = std::nullopt)
@@ -48,7 +48,7 @@ Drawn draw(const std::string &json, std::optional<int> height = std::nullopt)
     return d;
 }
 
-int countColor(const platform::TBitmap &picture, int x0, int y0, int w, int h, std::uint32_t color)
+int countColor(const image::TBitmap &picture, int x0, int y0, int w, int h, std::uint32_t color)
 {
     int count = 0;
     for (int y = y0; y < y0 + h; ++y) {

@@ -87,7 +87,7 @@ private:
     // that differs from its neighbours' too.
     void fillPicture()
     {
-        platform::TBitmap picture(keymap::MapWidth, keymap::MapHeight, 24);
+        image::TBitmap picture(keymap::MapWidth, keymap::MapHeight, 24);
         for (int y = 0; y < keymap::MapHeight; ++y) {
             std::uint8_t *row = picture.ScanLine(y);
             for (int x = 0; x < keymap::MapWidth; ++x) {

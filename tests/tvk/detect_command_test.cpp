@@ -19,7 +19,7 @@ namespace {
 // A toolbar of eight caps drawn three ways, one of them an ISO Enter, with their rectangles.
 struct Toolbar
 {
-    platform::TBitmap picture;
+    image::TBitmap picture;
     std::vector<std::vector<detect::Box>> caps; // each cap's zones, in reading order
 };
 

@@ -2,8 +2,8 @@
 // toolbars, maps, pictures and zone files that the other commands read back.
 #include "tvk_process.h"
 
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
-#include "platform/bitmap.h"
 
 #include <set>
 #include <sstream>
@@ -74,7 +74,7 @@ TEST_F(TvkLayout, The104KeyBoardBuildsAndEveryKeyComesBackAsItsZone)
     EXPECT_EQ(toolbar.substr(4 + 640 * 91), map.substr(0, 320 * 91));
     EXPECT_EQ(map.find_first_not_of('\0', 320 * 91), std::string::npos);
 
-    platform::TBitmap picture;
+    image::TBitmap picture;
     picture.LoadFromFile(file("board.bmp"));
     EXPECT_EQ(picture.Width(), 320);
     EXPECT_EQ(picture.Height(), 91);
@@ -140,7 +140,7 @@ TEST_F(TvkLayout, LegendsAreCrispWithTheBitmapFontAndWithAnOutlineFont)
         args.insert(args.end(), font.begin(), font.end());
         const Result result = run(args, board);
         ASSERT_EQ(result.status, 0) << result.err;
-        platform::TBitmap picture;
+        image::TBitmap picture;
         picture.LoadFromFile(file("keys.bmp"));
         ASSERT_EQ(picture.Height(), 40);
         int legendPixels = 0;

@@ -1,12 +1,12 @@
 // tvk paint, at and convert, and PNG pictures in build and preview, run as a user runs them.
-#include "pngbytes.h"
+#include "tests/support/pngbytes.h"
 #include "tvk_process.h"
 
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
 #include "keymap/keytable.h"
 #include "keymap/toolbarreader.h"
 #include "keymap/zonelist.h"
-#include "platform/bitmap.h"
 
 #include <random>
 
@@ -336,13 +336,13 @@ using pngtest::Picture;
 // holding the same colours.
 struct SamePixels
 {
-    platform::TBitmap bitmap;
+    image::TBitmap bitmap;
     std::vector<std::pair<std::string, Picture>> pngs;
 };
 
 SamePixels samePixels(int width, int height)
 {
-    SamePixels same {platform::TBitmap(width, height, 24), {}};
+    SamePixels same {image::TBitmap(width, height, 24), {}};
     Picture rgb;
     rgb.width = width;
     rgb.height = height;
@@ -351,7 +351,7 @@ SamePixels samePixels(int width, int height)
     rgba.colorType = pngtest::Rgba;
     wide.depth = 16;
     grey.colorType = pngtest::Grey;
-    platform::TBitmap grey24(width, height, 24);
+    image::TBitmap grey24(width, height, 24);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t r = std::uint8_t(x * 3 + y), g = std::uint8_t(x + y * 5),
@@ -493,7 +493,7 @@ TEST_F(Paint, ConvertWritesTheBmpTheEditorOpensWithTheSamePixels)
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err,
                   "tvk: in.png: Bitmap Width <> 320!\ntvk: in.png: Bitmap Height > 120!\n");
-        platform::TBitmap converted;
+        image::TBitmap converted;
         converted.LoadFromFile(file("out.bmp"));
         EXPECT_EQ(converted.BitsPerPixel(), 24);
         ASSERT_EQ(converted.Width(), 321);
@@ -508,7 +508,7 @@ TEST_F(Paint, ConvertWritesTheBmpTheEditorOpensWithTheSamePixels)
     const Result result = run({"convert", pal8, "-o", "pal8.bmp"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "tvk: " + pal8 + ": Bitmap Width <> 320!\n");
-    platform::TBitmap original, converted;
+    image::TBitmap original, converted;
     original.LoadFromFile(pal8);
     converted.LoadFromFile(file("pal8.bmp"));
     EXPECT_EQ(original.BitsPerPixel(), 8);
@@ -561,7 +561,7 @@ TEST_F(Paint, AnOutputThatNamesAnInputIsRefusedBeforeAnythingIsWritten)
 {
     writeFile(file("keys.zones"), "0 0 1 1 KBD_esc\n");
     writeFile(file("base.map"), std::string(38400, '\x31'));
-    platform::TBitmap(4, 4, 24).SaveToFile(file("picture.bmp"));
+    image::TBitmap(4, 4, 24).SaveToFile(file("picture.bmp"));
     const std::string zones = readFile(file("keys.zones")), base = readFile(file("base.map")),
                       picture = readFile(file("picture.bmp"));
     for (const auto &args : std::vector<std::vector<std::string>> {

@@ -1,7 +1,7 @@
 // tvk's command line as users of other command-line tools expect it: how options and values are
 // written, help and version, usage errors, and exit statuses that scripts can rely on.
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
-#include "platform/bitmap.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         dir = testsupport::makeTemporaryFolder("tvk-cli-test");
-        platform::TBitmap picture(320, 2, 24);
+        image::TBitmap picture(320, 2, 24);
         for (int x = 0; x < 320; ++x)
             picture.SetPixel(x, 1, std::uint32_t(x * 0x010203) & 0xFFFFFF);
         picture.SaveToFile(file("pic.bmp"));

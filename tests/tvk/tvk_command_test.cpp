@@ -1,9 +1,9 @@
 // tvk as a user runs it: a separate process, its files, its output and its exit status.
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
 #include "keymap/keytable.h"
 #include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
-#include "platform/bitmap.h"
 #include "tests/support/reasons.h"
 #include "tests/support/run_program.h"
 
@@ -69,7 +69,7 @@ protected:
             for (std::uint32_t i = 0; i < 256; ++i)
                 table.push_back(i * 0x010203u & 0xFFFFFF);
         }
-        platform::TBitmap picture(width, height, bpp, table);
+        image::TBitmap picture(width, height, bpp, table);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t value = bpp == 8 ? std::uint32_t(x + 3 * y) & 0xFF
@@ -135,7 +135,7 @@ TEST_F(Tvk, BuildWritesWhatTheEditorWrites)
                       != std::string::npos,
                   c.heightWarning);
 
-        platform::TBitmap picture;
+        image::TBitmap picture;
         picture.LoadFromFile(picturePath);
         ToolbarPixelBuffer pixels {};
         const int rows = toolbarRows(picture.Height());
@@ -162,7 +162,7 @@ TEST_F(Tvk, ExtractThenBuildGivesTheSameFileBack)
         Result result = run({"extract", file("in.tvk"), "-p", file("x.bmp"), "-m", file("x.map")});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(readFile(file("x.map")), mapBytes(cells)); // rows from H on are None
-        platform::TBitmap picture;
+        image::TBitmap picture;
         picture.LoadFromFile(file("x.bmp"));
         EXPECT_EQ(picture.Width(), 320);
         EXPECT_EQ(picture.Height(), rows);

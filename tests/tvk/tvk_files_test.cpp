@@ -1,7 +1,7 @@
 // tvk's files where users keep them: arguments that name the same file however they are spelled,
 // standard input and output through pipes, and a file size limit.
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
-#include "platform/bitmap.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         dir = testsupport::makeTemporaryFolder("tvk-files");
-        platform::TBitmap picture(320, 12, 24);
+        image::TBitmap picture(320, 12, 24);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 320; ++x)
                 picture.SetPixel(x, y, std::uint32_t(x * 0x0105 + y * 0x030207) & 0xFFFFFF);

@@ -1,7 +1,7 @@
 // tvk with file names beyond ASCII: the UTF-8 names on its command line reach the files with the
 // same names, on Windows too, where a program's arguments come in UTF-16.
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
-#include "platform/bitmap.h"
 #include "tests/support/reasons.h"
 #include "tests/support/run_program.h"
 
@@ -29,7 +29,7 @@ TEST(TvkNames, NonAsciiNamesOnTheCommandLineNameTheFiles)
     const std::string picture = folder + "Bild \xC3\xA4\xC3\xB6\xC3\xBC.bmp";
     const std::string map = folder + "\xD0\xBA\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB8\xD1\x88\xD0\xB8.map";
     const std::string toolbar = folder + "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.tvk";
-    platform::TBitmap(320, 4, 24).SaveToFile(picture);
+    image::TBitmap(320, 4, 24).SaveToFile(picture);
     keymap::KeyMapCells cells {};
     cells[3] = 0x1E;
     keymap::saveMapFile(cells, map);

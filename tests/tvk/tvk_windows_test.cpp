@@ -1,8 +1,8 @@
 // tvk.exe as Windows runs it: its manifest, a pipe that nobody reads any more, outputs that
 // another program holds open, and names that Windows takes for one another.
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
 #include "keymap/toolbarfile.h"
-#include "platform/bitmap.h"
 #include "platform/process.h"
 #include "tests/support/run_program.h"
 
@@ -212,7 +212,7 @@ testsupport::ProgramResult runIntoClosedPipe(const std::vector<std::string> &arg
 
 TEST_F(TvkWindows, AClosedPipeEndsTvkQuietly)
 {
-    platform::TBitmap(320, 10, 24).SaveToFile(file("pic.bmp"));
+    image::TBitmap(320, 10, 24).SaveToFile(file("pic.bmp"));
     // Text through std::cout, a file's bytes through the file writer, and two outputs at once.
     const std::vector<std::string> commands[] = {
         {"keys"},

@@ -161,7 +161,7 @@ TEST(TImagePaint, DrawsThePictureAtNaturalSizeFromItsCorner)
     Surface surface;
     TImage image(&surface);
     image.setGeometry(0, 0, 60, 60);
-    platform::TBitmap picture(3, 2, 24);
+    image::TBitmap picture(3, 2, 24);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             picture.SetPixel(x, y, 0x0000FF); // red
@@ -181,7 +181,7 @@ TEST(TImagePaint, APictureLargerThanTheControlIsCutAtItsEdgesAndShownFurtherWhen
     surface.resize(120, 100);
     TImage image(&surface);
     image.setGeometry(0, 0, 60, 60);
-    platform::TBitmap picture(100, 80, 24);
+    image::TBitmap picture(100, 80, 24);
     picture.SetPixel(59, 59, 0x0000FF); // red, the control's last pixel
     picture.SetPixel(99, 79, 0xFF0000); // blue, the picture's last pixel
     image.SetPicture(picture);
@@ -213,7 +213,7 @@ TEST(BitmapImage, ConvertsOnlyThePartWithinTheLimit)
         {300, 20, 24, {0, 120}, {0, 0}},
     };
     for (const auto &c : cases) {
-        platform::TBitmap picture(c.width, c.height, c.bitCount, {0x000000, 0x0000FF});
+        image::TBitmap picture(c.width, c.height, c.bitCount, {0x000000, 0x0000FF});
         if (c.bitCount == 8)
             picture.SetPixel(c.result.width() - 1, c.result.height() - 1, 1);
         else if (!c.result.isEmpty())

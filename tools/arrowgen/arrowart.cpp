@@ -183,12 +183,12 @@ double coverage(const Polygon &shape, int px, int py)
     return part.size() < 3 ? 0.0 : std::clamp(area(part), 0.0, 1.0);
 }
 
-platform::TBitmap greyBitmap(const Greys &greys)
+image::TBitmap greyBitmap(const Greys &greys)
 {
     std::vector<std::uint32_t> table(256);
     for (std::uint32_t i = 0; i < 256; ++i)
         table[i] = i * 0x010101u;
-    platform::TBitmap bitmap(Size, Size, 8, std::move(table));
+    image::TBitmap bitmap(Size, Size, 8, std::move(table));
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x)
             bitmap.SetPixel(x, y,
@@ -235,7 +235,7 @@ Greys arrowCoverage(Direction direction)
     return share;
 }
 
-platform::TBitmap arrowImage(Direction direction, bool pressed)
+image::TBitmap arrowImage(Direction direction, bool pressed)
 {
     Greys greys = pressed ? downBody() : upBody();
     const Greys share = arrowCoverage(direction);
@@ -244,9 +244,9 @@ platform::TBitmap arrowImage(Direction direction, bool pressed)
     return greyBitmap(greys);
 }
 
-platform::TBitmap diamondMask()
+image::TBitmap diamondMask()
 {
-    platform::TBitmap mask(Size, Size, 1, {0xFFFFFF, 0x000000});
+    image::TBitmap mask(Size, Size, 1, {0xFFFFFF, 0x000000});
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x)
             if (inDiamond(x, y))

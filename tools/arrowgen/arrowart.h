@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <array>
 #include <string>
@@ -29,14 +29,14 @@ Greys arrowCoverage(Direction direction);
 
 // An up or down image: the body with the arrowhead blended over it, as an 8-bit bitmap whose
 // colour table is the 256 greys, so that each pixel's index is its grey level.
-platform::TBitmap arrowImage(Direction direction, bool pressed);
+image::TBitmap arrowImage(Direction direction, bool pressed);
 // One bit per pixel, entry 0 white outside the diamond, entry 1 black inside it.
-platform::TBitmap diamondMask();
+image::TBitmap diamondMask();
 
 struct NamedBitmap
 {
     std::string fileName;
-    platform::TBitmap bitmap;
+    image::TBitmap bitmap;
 };
 // The nine bitmaps under the names the editor's resources use.
 std::vector<NamedBitmap> allArtwork();

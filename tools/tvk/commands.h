@@ -2,8 +2,8 @@
 
 #include "cli.h"
 
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
-#include "platform/bitmap.h"
 
 #include <exception>
 #include <map>
@@ -66,13 +66,13 @@ int runLayout(const CommandLine &line, std::ostream &out, std::ostream &err);
 // CommandError for a picture without rows.
 struct PictureAndMap
 {
-    platform::TBitmap picture;
+    image::TBitmap picture;
     keymap::KeyMapCells map {};
     int rows = 0; // the toolbar rows the picture gives
 };
 PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err);
 // The same for a picture read already (from a pipe, whose bytes told what it holds).
-PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::ostream &err);
+PictureAndMap withMap(image::TBitmap picture, const CommandLine &line, std::ostream &err);
 
 // All subcommands, in the order "tvk --help" lists them; ends with a null name.
 extern const Command Commands[];

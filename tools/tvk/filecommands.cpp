@@ -2,12 +2,13 @@
 // with its key map that build and preview share.
 #include "commands.h"
 
-#include "picture.h"
+#include "image/picture.h"
+#include "pictureinput.h"
 
+#include "image/bitmap.h"
 #include "keymap/keymap.h"
 #include "keymap/toolbarfile.h"
 #include "keymap/toolbarreader.h"
-#include "platform/bitmap.h"
 #include "platform/filestream.h"
 
 #include <utility>
@@ -32,7 +33,7 @@ PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err)
     return withMap(readPicture(line.arguments[0], err), line, err);
 }
 
-PictureAndMap withMap(platform::TBitmap picture, const CommandLine &line, std::ostream &err)
+PictureAndMap withMap(image::TBitmap picture, const CommandLine &line, std::ostream &err)
 {
     const std::string &path = line.arguments[0];
     PictureAndMap input;
@@ -74,7 +75,7 @@ int runExtract(const CommandLine &line, std::ostream &, std::ostream &)
 
     std::vector<std::uint8_t> pictureBytes;
     if (wantPicture) {
-        platform::TBitmap picture(keymap::MapWidth, toolbar.rows, 24);
+        image::TBitmap picture(keymap::MapWidth, toolbar.rows, 24);
         for (int y = 0; y < toolbar.rows; ++y) {
             for (int x = 0; x < keymap::MapWidth; ++x) {
                 const auto value = toolbar.pixels[std::size_t(keymap::cellIndex(x, y))];

@@ -35,7 +35,7 @@ std::optional<int> heightOption(const CommandLine &line)
     return height;
 }
 
-std::vector<std::uint8_t> toolbarBytes(const platform::TBitmap &picture,
+std::vector<std::uint8_t> toolbarBytes(const image::TBitmap &picture,
                                        const keymap::KeyMapCells &map)
 {
     const int rows = keymap::toolbarRows(picture.Height());
@@ -86,7 +86,7 @@ int runLayout(const CommandLine &line, std::ostream &, std::ostream &err)
         err << "tvk: " << name << ": " << note << '\n';
 
     const keymap::KeyMapCells map = layout::layoutMap(fitted, binding);
-    platform::TBitmap picture;
+    image::TBitmap picture;
     if (font)
         picture = layout::drawLayout(board, fitted, binding, *font);
 

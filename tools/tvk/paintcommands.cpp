@@ -2,13 +2,14 @@
 // turned into the BMP the editor opens.
 #include "commands.h"
 
-#include "picture.h"
-#include "zonefile.h"
+#include "image/picture.h"
+#include "keymap/zonefile.h"
+#include "pictureinput.h"
 
+#include "image/bmpwriter.h"
 #include "keymap/keymap.h"
 #include "keymap/toolbarreader.h"
 #include "keymap/zonelist.h"
-#include "platform/bmpwriter.h"
 #include "platform/errors.h"
 #include "platform/filestream.h"
 
@@ -70,10 +71,10 @@ int runPaint(const CommandLine &line, std::ostream &, std::ostream &err)
 
     // Every file is read and checked before anything is painted, so that one bad line leaves
     // no output behind.
-    std::vector<ZoneFile> files;
+    std::vector<keymap::ZoneFile> files;
     for (const auto &path : line.arguments) {
         const std::string name = path == platform::StandardStreamName ? StandardInputName : path;
-        files.push_back(parseZoneFile(readZoneFile(path), name));
+        files.push_back(keymap::parseZoneFile(readZoneFile(path), name));
     }
     keymap::KeyMapCells map {};
     if (line.has("-m"))
@@ -117,12 +118,12 @@ int runConvert(const CommandLine &line, std::ostream &, std::ostream &err)
     if (!line.has("-o"))
         throw UsageError("missing -o OUT.bmp");
     const std::string &path = line.arguments[0];
-    const platform::TBitmap picture = readPicture(path, err);
+    const image::TBitmap picture = readPicture(path, err);
     warnAboutSize(picture, path, err); // as build gives them
 
     // Written row by row, an indexed picture's pixels as their colours: beside the picture,
     // the command holds one row of the file.
-    platform::writeBmpFile(line.value("-o"), picture, platform::BmpPixels::TrueColor);
+    image::writeBmpFile(line.value("-o"), picture, image::BmpPixels::TrueColor);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
+#include "keymap/mapcheck.h"
 #include "keymap/toolbarreader.h"
 #include "keymap/zones.h"
 #include "platform/errors.h"
@@ -16,14 +17,6 @@
 namespace tvk {
 
 namespace {
-
-using keymap::CellRect;
-
-std::string boundsText(const CellRect &rect)
-{
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " "
-        + std::to_string(rect.width) + "x" + std::to_string(rect.height);
-}
 
 std::string padded(std::string text, std::size_t width, bool right = false)
 {
@@ -96,7 +89,7 @@ int runInfo(const CommandLine &line, std::ostream &out, std::ostream &)
         out << padded(std::to_string(usage.code), 4, true) << "  " << padded(text, 36) << "  "
             << padded(std::to_string(usage.cells), 5, true) << "  "
             << padded(std::to_string(usage.lockedCells), 6, true) << "  "
-            << boundsText(usage.bounds) << '\n';
+            << keymap::cellRectText(usage.bounds) << '\n';
     }
     if (withoutEntry > 0)
         out << withoutEntry << (withoutEntry == 1 ? " code has" : " codes have")
@@ -135,91 +128,7 @@ int runZones(const CommandLine &line, std::ostream &out, std::ostream &)
     return 0;
 }
 
-namespace {
-
-// Smaller patches are hard to hit on the toolbar and usually left over from a repainting.
-constexpr int MinPatchCells = 9;
-
-struct Finding
-{
-    int x = 0;
-    int y = 0;
-    bool error = false;
-    std::string text;
-};
-
-std::vector<Finding> checkCells(const keymap::KeyFile &file)
-{
-    std::vector<Finding> findings;
-    const auto patches = keymap::findPatches(file.cells, file.rows);
-    std::map<int, std::vector<const keymap::Patch *>> byCode;
-    for (const auto &patch : patches)
-        byCode[patch.code].push_back(&patch);
-    const auto usage = keymap::keyUsage(file.cells, file.rows);
-
-    for (const auto &[code, list] : byCode) {
-        const keymap::Patch &first = *list.front();
-        const auto used = std::find_if(usage.begin(), usage.end(),
-                                       [code = code](const auto &u) { return u.code == code; });
-        const std::string where
-            = std::to_string(used->cells) + " cells in " + boundsText(used->bounds);
-        if (!keymap::hasKeyEntry(code)) {
-            findings.push_back(
-                {first.firstX, first.firstY, true,
-                 "code " + std::to_string(code) + " has no entry in the key table: " + where});
-            continue;
-        }
-        const std::string name = keymap::keyName(code) + " (code " + std::to_string(code) + ")";
-        if (code == keymap::PlaceholderCode) {
-            findings.push_back({first.firstX, first.firstY, false,
-                                name + " is the placeholder and binds no key: " + where});
-        }
-        if (list.size() > 1) {
-            std::string parts;
-            for (const auto *patch : list)
-                parts += (parts.empty() ? "" : "; ") + boundsText(patch->bounds);
-            findings.push_back({first.firstX, first.firstY, false,
-                                name + " is split into " + std::to_string(list.size())
-                                    + " separate patches: " + parts});
-        }
-        for (const auto *patch : list) {
-            if (patch->cells == 1) {
-                findings.push_back(
-                    {patch->firstX, patch->firstY, false, name + ": a stray single cell"});
-            } else if (patch->cells < MinPatchCells) {
-                findings.push_back({patch->firstX, patch->firstY, false,
-                                    name + ": a patch of only " + std::to_string(patch->cells)
-                                        + " cells in " + boundsText(patch->bounds)});
-            }
-        }
-    }
-    // A lone None cell amid keys is a dead spot on a button, most likely a slip of a stroke.
-    const auto codeAt = [&](int x, int y) {
-        return keymap::keyCellCode(file.cells[std::size_t(keymap::cellIndex(x, y))]);
-    };
-    for (int y = 1; y + 1 < file.rows; ++y) {
-        for (int x = 1; x + 1 < keymap::MapWidth; ++x) {
-            if (codeAt(x, y) != 0)
-                continue;
-            const int around[4]
-                = {codeAt(x - 1, y), codeAt(x + 1, y), codeAt(x, y - 1), codeAt(x, y + 1)};
-            if (std::find(std::begin(around), std::end(around), 0) != std::end(around))
-                continue;
-            const bool oneKey = std::all_of(std::begin(around), std::end(around),
-                                            [&](int code) { return code == around[0]; });
-            const std::string amid = oneKey
-                ? keymap::keyName(around[0]) + " (code " + std::to_string(around[0]) + ")"
-                : std::string("several keys");
-            findings.push_back({x, y, false, "a stray single None cell amid " + amid});
-        }
-    }
-    std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
-        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
-    });
-    return findings;
-}
-
-} // namespace
+namespace { } // namespace
 
 int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
 {
@@ -237,7 +146,7 @@ int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
             unreadable = true;
             continue;
         }
-        for (const auto &finding : checkCells(file)) {
+        for (const auto &finding : keymap::checkMap(file.cells, file.rows)) {
             out << path << ':' << finding.x << ':' << finding.y << ": "
                 << (finding.error ? "error: " : "warning: ") << finding.text << '\n';
             foundError = foundError || finding.error;
@@ -274,15 +183,16 @@ int runDiff(const CommandLine &line, std::ostream &report, std::ostream &)
             }
         }
         if (count > 0) {
-            out << "pixels: " << count << " differ in " << boundsText(bounds.rect()) << '\n';
+            out << "pixels: " << count << " differ in " << keymap::cellRectText(bounds.rect())
+                << '\n';
             different = true;
         }
     }
 
     for (const auto &change : keymap::diffCells(a.cells, b.cells)) {
         out << cellLabel(change.before) << " -> " << cellLabel(change.after) << ": " << change.cells
-            << (change.cells == 1 ? " cell in " : " cells in ") << boundsText(change.bounds)
-            << '\n';
+            << (change.cells == 1 ? " cell in " : " cells in ")
+            << keymap::cellRectText(change.bounds) << '\n';
         different = true;
     }
     return different ? 1 : 0;

@@ -1,0 +1,92 @@
+#include "keymap/mapcheck.h"
+
+#include "keymap/keytable.h"
+#include "keymap/keyusage.h"
+#include "keymap/zones.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <tuple>
+
+namespace keymap {
+
+namespace {
+
+// Smaller patches are hard to hit on the toolbar and usually left over from a repainting.
+constexpr int MinPatchCells = 9;
+
+} // namespace
+
+std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
+{
+    std::vector<MapFinding> findings;
+    const auto patches = findPatches(cells, rows);
+    std::map<int, std::vector<const Patch *>> byCode;
+    for (const auto &patch : patches)
+        byCode[patch.code].push_back(&patch);
+    const auto usage = keyUsage(cells, rows);
+
+    for (const auto &[code, list] : byCode) {
+        const Patch &first = *list.front();
+        const auto used = std::find_if(usage.begin(), usage.end(),
+                                       [code = code](const auto &u) { return u.code == code; });
+        const std::string where
+            = std::to_string(used->cells) + " cells in " + cellRectText(used->bounds);
+        if (!hasKeyEntry(code)) {
+            findings.push_back(
+                {first.firstX, first.firstY, true,
+                 "code " + std::to_string(code) + " has no entry in the key table: " + where});
+            continue;
+        }
+        const std::string name = keyName(code) + " (code " + std::to_string(code) + ")";
+        if (code == PlaceholderCode) {
+            findings.push_back({first.firstX, first.firstY, false,
+                                name + " is the placeholder and binds no key: " + where});
+        }
+        if (list.size() > 1) {
+            std::string parts;
+            for (const auto *patch : list)
+                parts += (parts.empty() ? "" : "; ") + cellRectText(patch->bounds);
+            findings.push_back({first.firstX, first.firstY, false,
+                                name + " is split into " + std::to_string(list.size())
+                                    + " separate patches: " + parts});
+        }
+        for (const auto *patch : list) {
+            if (patch->cells == 1) {
+                findings.push_back(
+                    {patch->firstX, patch->firstY, false, name + ": a stray single cell"});
+            } else if (patch->cells < MinPatchCells) {
+                findings.push_back({patch->firstX, patch->firstY, false,
+                                    name + ": a patch of only " + std::to_string(patch->cells)
+                                        + " cells in " + cellRectText(patch->bounds)});
+            }
+        }
+    }
+    // A lone None cell amid keys is a dead spot on a button, most likely a slip of a stroke.
+    const auto codeAt = [&](int x, int y) {
+        return keyCellCode(cells[std::size_t(cellIndex(x, y))]);
+    };
+    for (int y = 1; y + 1 < rows; ++y) {
+        for (int x = 1; x + 1 < MapWidth; ++x) {
+            if (codeAt(x, y) != 0)
+                continue;
+            const int around[4]
+                = {codeAt(x - 1, y), codeAt(x + 1, y), codeAt(x, y - 1), codeAt(x, y + 1)};
+            if (std::find(std::begin(around), std::end(around), 0) != std::end(around))
+                continue;
+            const bool oneKey = std::all_of(std::begin(around), std::end(around),
+                                            [&](int code) { return code == around[0]; });
+            const std::string amid = oneKey
+                ? keyName(around[0]) + " (code " + std::to_string(around[0]) + ")"
+                : std::string("several keys");
+            findings.push_back({x, y, false, "a stray single None cell amid " + amid});
+        }
+    }
+    std::stable_sort(findings.begin(), findings.end(), [](const MapFinding &a, const MapFinding &b) {
+        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+    });
+    return findings;
+}
+
+} // namespace keymap

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "keymap/zonelist.h"
+
+#include <cstdint>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Zone files: key maps written as text, one painted rectangle a line, read back by tvk paint.
+// A file is UTF-8 (a byte order mark first is skipped) or UTF-16 with a byte order mark, little
+// or big endian (what Windows PowerShell writes), which is read as the same text in UTF-8; a
+// UTF-32 byte order mark, or a file that looks like UTF-16 without one, is refused. Two forms
+// are told apart by their first character other than white space:
+//
+// - Text: one zone a line, "x y w h KEY [LOCK [TEXT]]", fields apart by spaces or tabs. x, y,
+//   w, h are signed 32-bit decimal integers (an optional sign, then digits); KEY is a code 0 to
+//   127, written the same way, or an entry's name ("KBD_esc", "KBD_CCI", "None"); LOCK is
+//   "locked", 1 or 0 (default: not locked); TEXT, the rest of the line, is the entry text of
+//   the code, or "?" for a code without an entry. This is the form tvk zones prints. A KEY of
+//   "?" is a zone still to be named, and is refused. "#" starts a comment; blank lines are
+//   skipped.
+// - JSON ("[" or "{" first): the array tvk zones --json prints, objects with the members x, y,
+//   w, h, code (a number or an entry's name), locked (true or false, default false) and text
+//   (the entry text, or null for a code without an entry; may be left out), each at most once.
+//   It is read as it is parsed, never held as a tree, so memory stays with the zones.
+//
+// A message names the file and the line, and says what is wrong in this program's words; what
+// it shows of the file is escaped (control bytes, bytes that are not UTF-8, characters that
+// hide or reorder text) and cut to a short excerpt, numbers as they are written.
+namespace keymap {
+
+// A zone file that cannot be read, with the message "FILE:LINE: MESSAGE".
+class ZoneFileError : public std::runtime_error
+{
+public:
+    ZoneFileError(const std::string &file, std::size_t line, const std::string &message);
+};
+
+struct ZoneFile
+{
+    std::vector<PaintZone> zones;
+    // "FILE:LINE: warning: ..." for the first zone of each code without an entry.
+    std::vector<std::string> warnings;
+    std::set<int> warnedCodes;
+};
+
+// Reads the whole content of a zone file; `name` is what messages call it. Throws ZoneFileError
+// for the first line (or JSON zone, or syntax error) that is not right.
+ZoneFile parseZoneFile(std::string_view content, const std::string &name);
+ZoneFile parseZoneFile(const std::vector<std::uint8_t> &content, const std::string &name);
+
+} // namespace keymap
