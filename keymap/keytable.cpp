@@ -2,6 +2,9 @@
 
 #include "platform/errors.h"
 
+#include <functional>
+#include <map>
+
 namespace keymap {
 
 namespace {
@@ -79,6 +82,31 @@ const std::string &keyEntryText(int code)
     if (!hasKeyEntry(code))
         throw platform::ListIndexError(code);
     return keyTable()[static_cast<std::size_t>(code)];
+}
+
+std::string keyName(int code)
+{
+    if (code == 0)
+        return "None";
+    if (!hasKeyEntry(code))
+        return "code " + std::to_string(code);
+    const std::string &text = keyEntryText(code);
+    const auto end = code < PlaceholderCode ? text.find(' ') : text.find(" //");
+    return text.substr(0, end);
+}
+
+std::optional<int> keyCodeByName(std::string_view name)
+{
+    static const std::map<std::string, int, std::less<>> codes = [] {
+        std::map<std::string, int, std::less<>> byName;
+        for (int code = 0; code < KeyCount; ++code)
+            byName.emplace(keyName(code), code);
+        return byName;
+    }();
+    const auto found = codes.find(name);
+    if (found == codes.end())
+        return std::nullopt;
+    return found->second;
 }
 
 } // namespace keymap

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The key table: the fixed vocabulary of keys and emulator actions a toolbar pixel can be bound
 // to. An entry's position is its key code; the key list shows the entries in code order.
@@ -17,6 +19,14 @@ const std::array<std::string, KeyCount> &keyTable();
 
 // The entry text for `code`; throws platform::ListIndexError for a code outside 0 to 112.
 const std::string &keyEntryText(int code);
+
+// A key's name: the entry text up to its padding or comment ("KBD_esc", "KBD_NT"), "None" for
+// code 0, "code N" for a code without an entry. Messages, zone files and layouts name keys so.
+std::string keyName(int code);
+
+// The code of the entry whose name (keyName: "KBD_esc", "KBD_CCI", "None") is `name`, exactly
+// as written; no value for any other text.
+std::optional<int> keyCodeByName(std::string_view name);
 
 // A key cell: bits 0-6 the key code, bit 7 the lock flag.
 constexpr std::uint8_t LockFlag = 0x80;

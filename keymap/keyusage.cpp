@@ -57,15 +57,4 @@ std::vector<CellChange> diffCells(const KeyMapCells &before, const KeyMapCells &
     return changes;
 }
 
-std::string keyName(int code)
-{
-    if (code == 0)
-        return "None";
-    if (!hasKeyEntry(code))
-        return "code " + std::to_string(code);
-    const std::string &text = keyEntryText(code);
-    const auto end = code < PlaceholderCode ? text.find(' ') : text.find(" //");
-    return text.substr(0, end);
-}
-
 } // namespace keymap

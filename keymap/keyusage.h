@@ -35,8 +35,4 @@ struct CellChange
 // The cells that differ between two maps, grouped by old and new cell value, ordered by those.
 std::vector<CellChange> diffCells(const KeyMapCells &before, const KeyMapCells &after);
 
-// A key's short name for messages: the entry text up to its padding or comment ("KBD_esc",
-// "KBD_NT"), "None" for code 0, "code N" for a code without an entry.
-std::string keyName(int code);
-
 } // namespace keymap

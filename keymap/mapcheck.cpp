@@ -64,9 +64,8 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
         }
     }
     // A lone None cell amid keys is a dead spot on a button, most likely a slip of a stroke.
-    const auto codeAt = [&](int x, int y) {
-        return keyCellCode(cells[std::size_t(cellIndex(x, y))]);
-    };
+    const auto codeAt
+        = [&](int x, int y) { return keyCellCode(cells[std::size_t(cellIndex(x, y))]); };
     for (int y = 1; y + 1 < rows; ++y) {
         for (int x = 1; x + 1 < MapWidth; ++x) {
             if (codeAt(x, y) != 0)
@@ -83,9 +82,10 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
             findings.push_back({x, y, false, "a stray single None cell amid " + amid});
         }
     }
-    std::stable_sort(findings.begin(), findings.end(), [](const MapFinding &a, const MapFinding &b) {
-        return std::tie(a.y, a.x) < std::tie(b.y, b.x);
-    });
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const MapFinding &a, const MapFinding &b) {
+                         return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+                     });
     return findings;
 }
 

@@ -166,9 +166,9 @@ void drawZoneLabels(image::RgbImage &image, const PreviewSource &source, int sca
     const auto touchesLabelled = [&](const Zone &zone) {
         return std::any_of(labelled.begin(), labelled.end(), [&](const Zone &other) {
             const auto &a = zone.rect, &b = other.rect;
-            return keyCellCode(other.cell) == keyCellCode(zone.cell)
-                && a.left <= b.left + b.width && b.left <= a.left + a.width
-                && a.top <= b.top + b.height && b.top <= a.top + a.height;
+            return keyCellCode(other.cell) == keyCellCode(zone.cell) && a.left <= b.left + b.width
+                && b.left <= a.left + a.width && a.top <= b.top + b.height
+                && b.top <= a.top + a.height;
         });
     };
     for (const auto &zone : zones) {
@@ -233,8 +233,7 @@ image::RgbImage renderPreview(const PreviewSource &source, int scale)
     std::vector<std::string> lines;
     int longest = image::textWidth("NO KEYS BOUND", textSize);
     for (const auto &usage : used) {
-        const std::string name
-            = hasKeyEntry(usage.code) ? keyName(usage.code) : "NO ENTRY";
+        const std::string name = hasKeyEntry(usage.code) ? keyName(usage.code) : "NO ENTRY";
         std::string text = std::to_string(usage.code) + " " + name + " "
             + std::to_string(usage.cells) + (usage.cells == 1 ? " CELL" : " CELLS");
         if (usage.lockedCells > 0)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The toolbar file, what the emulator port reads: the picture's height H as a signed 32-bit
 // value, then H rows of 320 RGB565 pixels, then the same H rows of key cells. Little-endian,
@@ -37,6 +38,11 @@ constexpr int toolbarRows(std::int64_t pictureHeight)
 // Converts rows 0 to rows - 1 of the picture into `pixels`, 320 values a row whatever the
 // picture's width (columns beyond it become 0xFFFF); later rows keep their values.
 void convertToolbarPixels(ToolbarPixelBuffer &pixels, int rows, const PixelQuery &pixel);
+
+// The bytes of the toolbar file for `rows` rows (1 to 120; more are taken as 120) of `pixels`
+// and `map`.
+std::vector<std::uint8_t> encodeToolbar(int rows, const ToolbarPixelBuffer &pixels,
+                                        const KeyMapCells &map);
 
 // Writes the toolbar file for `rows` rows (1 to 120; more are taken as 120) of `pixels` and
 // `map`. Throws FileCreateError or WriteError; an earlier file of that name is untouched on

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -915,6 +916,85 @@ ZoneFile parseZoneFile(const std::vector<std::uint8_t> &content, const std::stri
 {
     return parseZoneFile(
         std::string_view(reinterpret_cast<const char *>(content.data()), content.size()), name);
+}
+
+void ZoneWriter::number(long long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_text.append(digits, end);
+}
+
+void ZoneWriter::zone(long long x, long long y, long long w, long long h, std::string_view key,
+                      std::string_view lock, std::string_view text)
+{
+    for (const long long value : {x, y, w, h}) {
+        number(value);
+        m_text += ' ';
+    }
+    m_text += key;
+    if (!lock.empty()) {
+        m_text += ' ';
+        m_text += lock;
+    }
+    if (!text.empty()) {
+        m_text += ' ';
+        m_text += text;
+    }
+}
+
+std::string zoneText(const std::vector<Zone> &zones)
+{
+    ZoneWriter writer;
+    for (const Zone &zone : zones) {
+        const int code = keyCellCode(zone.cell);
+        const CellRect &r = zone.rect;
+        writer.zone(r.left, r.top, r.width, r.height, std::to_string(code),
+                    keyCellLocked(zone.cell) ? "1" : "0",
+                    hasKeyEntry(code) ? std::string_view(keyEntryText(code)) : "?");
+        writer.append('\n');
+    }
+    return writer.text();
+}
+
+namespace {
+
+std::string jsonString(const std::string &text)
+{
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+} // namespace
+
+std::string zoneJson(const std::vector<Zone> &zones)
+{
+    std::string json = "[";
+    bool first = true;
+    for (const Zone &zone : zones) {
+        const int code = keyCellCode(zone.cell);
+        const CellRect &r = zone.rect;
+        json += first ? "\n  " : ",\n  ";
+        json += "{\"x\": " + std::to_string(r.left) + ", \"y\": " + std::to_string(r.top)
+            + ", \"w\": " + std::to_string(r.width) + ", \"h\": " + std::to_string(r.height)
+            + ", \"code\": " + std::to_string(code)
+            + ", \"locked\": " + (keyCellLocked(zone.cell) ? "true" : "false") + ", \"text\": "
+            + (hasKeyEntry(code) ? jsonString(keyEntryText(code)) : std::string("null")) + "}";
+        first = false;
+    }
+    return json + (zones.empty() ? "]\n" : "\n]\n");
 }
 
 } // namespace keymap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keymap/zonelist.h"
+#include "keymap/zones.h"
 
 #include <cstdint>
 #include <set>
@@ -51,5 +52,32 @@ struct ZoneFile
 // for the first line (or JSON zone, or syntax error) that is not right.
 ZoneFile parseZoneFile(std::string_view content, const std::string &name);
 ZoneFile parseZoneFile(const std::vector<std::uint8_t> &content, const std::string &name);
+
+// Writes zone files, the one place their zones are put into words: "x y w h KEY", then " LOCK"
+// and " TEXT" where given, as the reader above takes them back. What follows a zone on its line
+// (a comment) and lines of their own are the caller's.
+class ZoneWriter
+{
+public:
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+    // A zone's fields, without the end of its line.
+    void zone(long long x, long long y, long long w, long long h, std::string_view key,
+              std::string_view lock = {}, std::string_view text = {});
+    void append(std::string_view text) { m_text += text; }
+    void append(char c) { m_text += c; }
+    void number(long long value);
+    const std::string &text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// A map's zones (coverZones) as a zone file, one "x y w h CODE LOCK TEXT" line a zone: LOCK is
+// 1 or 0, TEXT the entry text or "?" for a code without one.
+std::string zoneText(const std::vector<Zone> &zones);
+
+// The same as a JSON array of {x, y, w, h, code, locked, text}, text null for a code without an
+// entry.
+std::string zoneJson(const std::vector<Zone> &zones);
 
 } // namespace keymap

@@ -31,18 +31,4 @@ void paintZones(KeyMapCells &map, const std::vector<PaintZone> &zones)
         paintZone(map, zone);
 }
 
-std::optional<int> keyCodeByName(std::string_view name)
-{
-    static const std::map<std::string, int, std::less<>> codes = [] {
-        std::map<std::string, int, std::less<>> byName;
-        for (int code = 0; code < KeyCount; ++code)
-            byName.emplace(keyName(code), code);
-        return byName;
-    }();
-    const auto found = codes.find(name);
-    if (found == codes.end())
-        return std::nullopt;
-    return found->second;
-}
-
 } // namespace keymap

@@ -37,8 +37,4 @@ bool paintZone(KeyMapCells &map, const PaintZone &zone);
 // Paints the zones in order; later zones cover earlier ones.
 void paintZones(KeyMapCells &map, const std::vector<PaintZone> &zones);
 
-// The code of the entry whose name (keyName: "KBD_esc", "KBD_CCI", "None") is `name`, exactly
-// as written; no value for any other text.
-std::optional<int> keyCodeByName(std::string_view name);
-
 } // namespace keymap

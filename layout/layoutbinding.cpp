@@ -47,12 +47,6 @@ std::vector<std::string> normalizedLegends(const LayoutKey &key)
     return legends;
 }
 
-std::string entryName(int code)
-{
-    const std::string &text = keymap::keyEntryText(code);
-    return text.substr(0, text.find(' '));
-}
-
 } // namespace
 
 std::string quotedLegends(const LayoutKey &key)
@@ -146,7 +140,7 @@ LayoutBinding bindLayout(const KeyboardLayout &layout, const BindingOptions &opt
         std::string which;
         for (const std::size_t i : keys)
             which += (which.empty() ? "" : ", ") + quotedLegends(layout.keys[i]);
-        result.notes.push_back("note: " + entryName(code) + " is bound to "
+        result.notes.push_back("note: " + keymap::keyName(code) + " is bound to "
                                + std::to_string(keys.size()) + " keys: " + which);
     }
     return result;

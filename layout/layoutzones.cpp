@@ -1,6 +1,7 @@
 #include "layoutzones.h"
 
 #include "keymap/keytable.h"
+#include "keymap/zonefile.h"
 
 namespace layout {
 
@@ -9,12 +10,6 @@ namespace {
 bool painted(const KeyBinding &binding)
 {
     return binding.source == BindingSource::Named || binding.source == BindingSource::Legends;
-}
-
-std::string nameOf(int code)
-{
-    const std::string &text = keymap::keyEntryText(code);
-    return text.substr(0, text.find(' '));
 }
 
 } // namespace
@@ -42,7 +37,8 @@ keymap::KeyMapCells layoutMap(const FittedLayout &fitted, const LayoutBinding &b
 std::string layoutZoneText(const KeyboardLayout &layout, const FittedLayout &fitted,
                            const LayoutBinding &binding)
 {
-    std::string text = "# x y w h key locked, one line a rectangle; tvk paint reads it back\n";
+    keymap::ZoneWriter writer;
+    writer.append("# x y w h key locked, one line a rectangle; tvk paint reads it back\n");
     for (std::size_t i = 0; i < fitted.keys.size(); ++i) {
         const KeyBinding &key = binding.keys[i];
         const LayoutKey &source = layout.keys[i];
@@ -56,13 +52,15 @@ std::string layoutZoneText(const KeyboardLayout &layout, const FittedLayout &fit
             comment += source.decal ? ", a decal" : ", a ghost";
         }
         for (const PixelRect &r : fitted.keys[i].rects) {
-            text += prefix + std::to_string(r.x) + ' ' + std::to_string(r.y) + ' '
-                + std::to_string(r.w) + ' ' + std::to_string(r.h) + ' '
-                + (painted(key) ? nameOf(key.code) : std::string("None")) + ' '
-                + (key.locked ? "locked" : "0") + "  " + comment + '\n';
+            writer.append(prefix);
+            writer.zone(r.x, r.y, r.w, r.h, painted(key) ? keymap::keyName(key.code) : "None",
+                        key.locked ? "locked" : "0");
+            writer.append("  ");
+            writer.append(comment);
+            writer.append('\n');
         }
     }
-    return text;
+    return writer.text();
 }
 
 } // namespace layout

@@ -2,6 +2,7 @@
 
 #include "utf8.h"
 
+#include "keymap/keytable.h"
 #include "keymap/zonelist.h"
 
 #include <algorithm>

@@ -23,12 +23,6 @@ int code(const std::string &name)
     return found.value_or(-1);
 }
 
-std::string nameOf(int code)
-{
-    const std::string &text = keymap::keyEntryText(code);
-    return text.substr(0, text.find(' '));
-}
-
 LayoutBinding bind(const layout::KeyboardLayout &board, bool lockModifiers = false)
 {
     return layout::bindLayout(board, layout::BindingOptions {lockModifiers});
@@ -159,7 +153,7 @@ TEST(LayoutBinding, EveryKeyOfThe104KeyBoardIsBoundToItsEntry)
         const auto &[legend, entry] = Ansi104[i];
         SCOPED_TRACE("key " + std::to_string(i) + " \"" + legend + "\"");
         EXPECT_EQ(board.keys[i].firstLegend(), legend);
-        EXPECT_EQ(nameOf(binding.keys[i].code), entry);
+        EXPECT_EQ(keymap::keyName(binding.keys[i].code), entry);
         EXPECT_FALSE(binding.keys[i].locked);
         EXPECT_EQ(binding.keys[i].source,
                   entry == "None" ? BindingSource::Unknown : BindingSource::Legends);
@@ -169,7 +163,7 @@ TEST(LayoutBinding, EveryKeyOfThe104KeyBoardIsBoundToItsEntry)
     }
     // Every key of the list, codes 1 to 99, is on the board.
     for (int c = 1; c <= keymap::LastKeyEntry; ++c)
-        EXPECT_TRUE(bound.count(c)) << nameOf(c) << " is bound to no key";
+        EXPECT_TRUE(bound.count(c)) << keymap::keyName(c) << " is bound to no key";
     ASSERT_EQ(binding.notes.size(), 1u);
     EXPECT_EQ(binding.notes[0],
               "note: keys with no entry in the key list, left None: \"PrtSc\", "
@@ -189,7 +183,7 @@ TEST(LayoutBinding, TheIsoBoardBindsItsOwnKeysAndNotesTheSharedOne)
             backslash.push_back(board.keys[i].firstLegend());
     }
     for (int c = 1; c <= keymap::LastKeyEntry; ++c)
-        EXPECT_TRUE(bound.count(c)) << nameOf(c) << " is bound to no key";
+        EXPECT_TRUE(bound.count(c)) << keymap::keyName(c) << " is bound to no key";
     // The key beside Enter and the key left of Z both send the backslash's scan code.
     EXPECT_EQ(backslash, (std::vector<std::string> {"~", "|"}));
     ASSERT_EQ(binding.notes.size(), 2u);
@@ -243,7 +237,7 @@ TEST(LayoutBinding, NamesDecalsGhostsAndLockedModifiers)
     ASSERT_EQ(binding.keys.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(nameOf(binding.keys[i].code), expected[i].entry);
+        EXPECT_EQ(keymap::keyName(binding.keys[i].code), expected[i].entry);
         EXPECT_EQ(binding.keys[i].locked, expected[i].locked);
         EXPECT_EQ(binding.keys[i].source, expected[i].source);
         EXPECT_EQ(binding.keys[i].namingLegend, expected[i].namingLegend);
@@ -277,7 +271,7 @@ TEST(LayoutBinding, LegendsAreReadAsAKeyboardWritesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         const auto board = layouttest::readText(std::string("[[") + c.key + "]]");
-        EXPECT_EQ(nameOf(bind(board).keys.back().code), c.entry);
+        EXPECT_EQ(keymap::keyName(bind(board).keys.back().code), c.entry);
     }
 }
 

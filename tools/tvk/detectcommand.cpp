@@ -5,11 +5,11 @@
 #include "detect/capfinder.h"
 #include "keymap/keytable.h"
 #include "keymap/keyusage.h"
+#include "keymap/zonefile.h"
 #include "platform/filestream.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -132,40 +132,30 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
     std::stable_sort(zones.begin(), zones.end(), [](const Zone &a, const Zone &b) {
         return a.box.y != b.box.y ? a.box.y < b.box.y : a.box.x < b.box.x;
     });
-    std::string text;
+    keymap::ZoneWriter text;
     text.reserve(48 * zones.size());
-    const auto number = [&text](long long value, char after) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        text.append(digits, end);
-        text += after;
-    };
     for (const Zone &zone : zones) {
         const detect::Cap &cap = detection.caps[zone.cap];
-        number(zone.box.x, ' ');
-        number(zone.box.y, ' ');
-        number(zone.box.w, ' ');
-        number(zone.box.h, ' ');
-        text += keys[zone.cap];
-        text += " # cap ";
-        number((long long)zone.cap + 1, ',');
-        text += ' ';
-        number(cap.bounds.w, 'x');
-        if (cap.zones.size() == 1) {
-            number(cap.bounds.h, '\n');
-            continue;
+        text.zone(zone.box.x, zone.box.y, zone.box.w, zone.box.h, keys[zone.cap]);
+        text.append(" # cap ");
+        text.number((long long)zone.cap + 1);
+        text.append(", ");
+        text.number(cap.bounds.w);
+        text.append('x');
+        text.number(cap.bounds.h);
+        if (cap.zones.size() > 1) {
+            text.append(", part ");
+            text.number((long long)zone.part + 1);
+            text.append(" of ");
+            text.number((long long)cap.zones.size());
         }
-        number(cap.bounds.h, ',');
-        text += " part ";
-        number((long long)zone.part + 1, ' ');
-        text += "of ";
-        number((long long)cap.zones.size(), '\n');
+        text.append('\n');
     }
 
     if (line.has("-o"))
-        platform::writeWholeFile(line.value("-o"), text.data(), text.size());
+        platform::writeWholeFile(line.value("-o"), text.text().data(), text.text().size());
     else
-        out << text;
+        out << text.text();
     return 0;
 }
 

@@ -41,17 +41,7 @@ std::vector<std::uint8_t> toolbarBytes(const image::TBitmap &picture,
     const int rows = keymap::toolbarRows(picture.Height());
     keymap::ToolbarPixelBuffer pixels {};
     keymap::convertToolbarPixels(pixels, rows, [&](int x, int y) { return picture.Pixel(x, y); });
-    const std::size_t cells = std::size_t(rows) * keymap::MapWidth;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(4 + 3 * cells);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(std::uint8_t(std::uint32_t(rows) >> shift));
-    for (std::size_t i = 0; i < cells; ++i) {
-        bytes.push_back(std::uint8_t(pixels[i]));
-        bytes.push_back(std::uint8_t(pixels[i] >> 8));
-    }
-    bytes.insert(bytes.end(), map.begin(), map.begin() + std::ptrdiff_t(cells));
-    return bytes;
+    return keymap::encodeToolbar(rows, pixels, map);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "keymap/keyusage.h"
 #include "keymap/mapcheck.h"
 #include "keymap/toolbarreader.h"
+#include "keymap/zonefile.h"
 #include "keymap/zones.h"
 #include "platform/errors.h"
 
@@ -36,24 +37,6 @@ std::string cellLabel(std::uint8_t cell)
     if (keymap::keyCellLocked(cell))
         label += " locked";
     return label;
-}
-
-std::string jsonString(const std::string &text)
-{
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
 }
 
 const char *kindName(keymap::KeyFileKind kind)
@@ -102,33 +85,9 @@ int runZones(const CommandLine &line, std::ostream &out, std::ostream &)
     requireArguments(line, 1);
     const keymap::KeyFile file = keymap::readKeyFile(line.arguments[0]);
     const auto zones = keymap::coverZones(file.cells, file.rows);
-    const bool json = line.has("--json");
-    if (json)
-        out << "[";
-    bool first = true;
-    for (const auto &zone : zones) {
-        const int code = keymap::keyCellCode(zone.cell);
-        const bool locked = keymap::keyCellLocked(zone.cell);
-        const bool known = keymap::hasKeyEntry(code);
-        const auto &r = zone.rect;
-        if (json) {
-            out << (first ? "\n  " : ",\n  ") << "{\"x\": " << r.left << ", \"y\": " << r.top
-                << ", \"w\": " << r.width << ", \"h\": " << r.height << ", \"code\": " << code
-                << ", \"locked\": " << (locked ? "true" : "false") << ", \"text\": "
-                << (known ? jsonString(keymap::keyEntryText(code)) : std::string("null")) << "}";
-        } else {
-            out << r.left << ' ' << r.top << ' ' << r.width << ' ' << r.height << ' ' << code << ' '
-                << (locked ? 1 : 0) << ' '
-                << (known ? keymap::keyEntryText(code) : std::string("?")) << '\n';
-        }
-        first = false;
-    }
-    if (json)
-        out << (zones.empty() ? "]\n" : "\n]\n");
+    out << (line.has("--json") ? keymap::zoneJson(zones) : keymap::zoneText(zones));
     return 0;
 }
-
-namespace { } // namespace
 
 int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err)
 {
