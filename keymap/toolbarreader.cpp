@@ -151,9 +151,7 @@ KeyMapCells readKeyMapFile(const std::string &path)
     if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
         const std::string count = longer ? "more than " + groupedDigits(MapCells) + " bytes"
                                          : groupedDigits(size) + (size == 1 ? " byte" : " bytes");
-        const std::string name
-            = path == platform::StandardStreamName ? std::string("standard input") : path;
-        throw FileFormatError(name + " is not a key map (" + count + "; a key map has "
+        throw FileFormatError(platform::inputName(path) + " is not a key map (" + count + "; a key map has "
                                   + groupedDigits(MapCells) + ")",
                               path);
     }
@@ -166,21 +164,23 @@ KeyFile readToolbarFile(const std::string &path)
 {
     platform::FileReader reader(path);
     const auto start = readFileStart(reader);
-    return parseToolbar(start.data.data(), start.data.size(), start.size, path, start.longer);
+    return parseToolbar(start.data.data(), start.data.size(), start.size,
+                        platform::inputName(path), start.longer);
 }
 
 KeyFile readToolbarFile(platform::FileReader &reader, std::vector<std::uint8_t> first)
 {
     const auto start = readFileStart(reader, std::move(first));
-    return parseToolbar(start.data.data(), start.data.size(), start.size, reader.path(),
-                        start.longer);
+    return parseToolbar(start.data.data(), start.data.size(), start.size,
+                        platform::inputName(reader.path()), start.longer);
 }
 
 KeyFile readKeyFile(const std::string &path)
 {
     platform::FileReader reader(path);
     const auto start = readFileStart(reader);
-    return parseKey(start.data.data(), start.data.size(), start.size, path, start.longer);
+    return parseKey(start.data.data(), start.data.size(), start.size, platform::inputName(path),
+                    start.longer);
 }
 
 } // namespace keymap

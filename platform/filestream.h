@@ -22,6 +22,18 @@ namespace platform {
 // The name that reads standard input and writes standard output.
 inline constexpr const char *StandardStreamName = "-";
 
+// How messages name the file `path` that is read: "standard input" for StandardStreamName, the
+// name itself otherwise. The one spelling of standard input in every message.
+inline std::string inputName(const std::string &path)
+{
+    return path == StandardStreamName ? "standard input" : path;
+}
+// The same for a file that is written: "standard output".
+inline std::string outputName(const std::string &path)
+{
+    return path == StandardStreamName ? "standard output" : path;
+}
+
 // An existing file opened for reading only.
 class FileReader
 {

@@ -221,7 +221,7 @@ TEST_F(Paint, AZoneFileBeyondTheLimitIsRefusedWithItsNameAndTheLimit)
     const Result piped = shell("head -c 67108865 big.zones | tvk paint - -o out.map");
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err,
-              "tvk: (standard input): too large for a zone file (the limit is 64 MiB)\n");
+              "tvk: standard input: too large for a zone file (the limit is 64 MiB)\n");
     EXPECT_EQ(readFile(file("out.map")), "old");
     // A file of exactly the limit is read.
     fs::resize_file(file("big.zones"), std::uintmax_t(64) << 20);
@@ -234,7 +234,7 @@ TEST_F(Paint, ReadsStandardInputAndWarnsOfCodesWithoutAnEntry)
     const Result result = run({"paint", "-", "-o", "out.map"}, "0 0 2 1 117\n1 0 1 1 KBD_1 1\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err,
-              "tvk: (standard input):1: warning: code 117 has no entry in the key "
+              "tvk: standard input:1: warning: code 117 has no entry in the key "
               "table; the editor never paints it\n");
     const std::string map = readFile(file("out.map"));
     ASSERT_EQ(map.size(), 38400u);
@@ -243,7 +243,7 @@ TEST_F(Paint, ReadsStandardInputAndWarnsOfCodesWithoutAnEntry)
 
     const Result bad = run({"paint", "-", "-o", "out.map"}, "0 0 1 1 KBD_nope\n");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "tvk: (standard input):1: unknown key name \"KBD_nope\"\n");
+    EXPECT_EQ(bad.err, "tvk: standard input:1: unknown key name \"KBD_nope\"\n");
 }
 
 TEST_F(Paint, AWrongCommandLineIsAUsageError)

@@ -106,7 +106,7 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
     const PictureAndMap input = readPictureAndMap(line, err);
     const detect::Detection detection = detect::findCaps(input.picture, options);
     const std::string &path = line.arguments[0];
-    const std::string name = path == platform::StandardStreamName ? "(standard input)" : path;
+    const std::string name = platform::inputName(path);
     if (detection.caps.empty())
         throw CommandError(name + ": no key caps found");
     for (const detect::Box &box : detection.leftOut)

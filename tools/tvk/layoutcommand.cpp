@@ -56,7 +56,7 @@ int runLayout(const CommandLine &line, std::ostream &, std::ostream &err)
     const std::optional<int> height = heightOption(line);
 
     const std::string &path = line.arguments[0];
-    const std::string name = path == platform::StandardStreamName ? "(standard input)" : path;
+    const std::string name = platform::inputName(path);
     // The font is opened before the layout is read, so that a missing one fails at once.
     std::unique_ptr<typeset::FreeTypeFont> font;
     if (wantToolbar || wantPicture) {

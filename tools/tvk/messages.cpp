@@ -68,7 +68,7 @@ std::string fileName(const platform::Error &error)
         return displayName(error.file());
     const bool written = dynamic_cast<const platform::FileCreateError *>(&error)
         || dynamic_cast<const platform::WriteError *>(&error);
-    return written ? "standard output" : "standard input";
+    return written ? platform::outputName(error.file()) : platform::inputName(error.file());
 }
 
 std::string withReason(const platform::Error &error, const char *what)
@@ -90,7 +90,7 @@ std::string displayName(const std::string &path)
 
 std::string inputName(const std::string &path)
 {
-    return path == platform::StandardStreamName ? "standard input" : displayName(path);
+    return path == platform::StandardStreamName ? platform::inputName(path) : displayName(path);
 }
 
 std::string excerpt(std::string_view text, std::size_t limit)

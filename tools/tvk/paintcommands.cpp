@@ -23,7 +23,6 @@ namespace {
 
 // Zone files are a few lines a key; this bounds what a mistaken argument can make tvk read.
 constexpr std::uint64_t MaxZoneFileBytes = std::uint64_t(64) << 20;
-constexpr const char *StandardInputName = "(standard input)";
 
 std::vector<std::uint8_t> readZoneFile(const std::string &path)
 {
@@ -39,7 +38,7 @@ std::vector<std::uint8_t> readZoneFile(const std::string &path)
             size += (i > 0 && (digits.size() - i) % 3 == 0 ? "," : "") + digits.substr(i, 1);
         size += " bytes; ";
     }
-    throw CommandError((path == platform::StandardStreamName ? StandardInputName : path)
+    throw CommandError(platform::inputName(path)
                        + ": too large for a zone file (" + size + "the limit is "
                        + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
 }
@@ -73,7 +72,7 @@ int runPaint(const CommandLine &line, std::ostream &, std::ostream &err)
     // no output behind.
     std::vector<keymap::ZoneFile> files;
     for (const auto &path : line.arguments) {
-        const std::string name = path == platform::StandardStreamName ? StandardInputName : path;
+        const std::string name = platform::inputName(path);
         files.push_back(keymap::parseZoneFile(readZoneFile(path), name));
     }
     keymap::KeyMapCells map {};
