@@ -151,8 +151,8 @@ KeyMapCells readKeyMapFile(const std::string &path)
     if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
         const std::string count = longer ? "more than " + groupedDigits(MapCells) + " bytes"
                                          : groupedDigits(size) + (size == 1 ? " byte" : " bytes");
-        throw FileFormatError(platform::inputName(path) + " is not a key map (" + count + "; a key map has "
-                                  + groupedDigits(MapCells) + ")",
+        throw FileFormatError(platform::inputName(path) + " is not a key map (" + count
+                                  + "; a key map has " + groupedDigits(MapCells) + ")",
                               path);
     }
     KeyMapCells cells {};
@@ -164,8 +164,8 @@ KeyFile readToolbarFile(const std::string &path)
 {
     platform::FileReader reader(path);
     const auto start = readFileStart(reader);
-    return parseToolbar(start.data.data(), start.data.size(), start.size,
-                        platform::inputName(path), start.longer);
+    return parseToolbar(start.data.data(), start.data.size(), start.size, platform::inputName(path),
+                        start.longer);
 }
 
 KeyFile readToolbarFile(platform::FileReader &reader, std::vector<std::uint8_t> first)

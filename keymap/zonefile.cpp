@@ -1,6 +1,7 @@
 #include "keymap/zonefile.h"
 
 #include "keymap/keytable.h"
+#include "platform/escape.h"
 #include "platform/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -39,63 +40,10 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
-// Characters a terminal would act on or not show: C1 controls, the marks that reorder or hide
-// text, the line and paragraph separators.
-bool isHidden(char32_t code)
-{
-    return (code >= 0x80 && code <= 0x9F) || (code >= 0x200B && code <= 0x200F)
-        || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069)
-        || code == 0xFEFF;
-}
-
-// `bytes` as a message shows them: control bytes, bytes that are not UTF-8 and hidden characters
-// as escapes (\t, \n, \r, \xHH, \uHHHH), within ExcerptLimit characters ("..." at the end when
-// cut, or when `more` says the bytes given are only the start of what is meant). With `quoted`
-// also " and \ are escaped, for a text shown between quotes. Goes through no more of `bytes` than
-// it shows.
+// `bytes` as a message shows them (platform::excerpt), within ExcerptLimit characters.
 std::string excerpt(std::string_view bytes, bool quoted = false, bool more = false)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    std::size_t shown = 0, cut = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t code = 0;
-        std::size_t length = platform::utf8Sequence(bytes, i, code);
-        std::string piece;
-        if (length == 0) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            piece = {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
-            length = 1;
-        } else if (code == '\t' || code == '\n' || code == '\r') {
-            piece = {'\\', code == '\t' ? 't' : code == '\n' ? 'n' : 'r'};
-        } else if (code < 0x20 || code == 0x7F) {
-            piece = {'\\', 'x', Hex[code >> 4], Hex[code & 15]};
-        } else if (isHidden(code)) {
-            piece = {
-                '\\',          'u', Hex[code >> 12], Hex[(code >> 8) & 15], Hex[(code >> 4) & 15],
-                Hex[code & 15]};
-        } else if (quoted && (code == '"' || code == '\\')) {
-            piece = {'\\', char(code)};
-        } else {
-            piece.assign(bytes.substr(i, length));
-        }
-        const std::size_t width = piece[0] == '\\' ? piece.size() : 1;
-        if (shown + width > ExcerptLimit) {
-            out.resize(cut);
-            return out + "...";
-        }
-        out += piece;
-        shown += width;
-        if (shown <= ExcerptLimit - 3)
-            cut = out.size();
-        i += length;
-    }
-    if (more) {
-        if (shown > ExcerptLimit - 3)
-            out.resize(cut);
-        out += "...";
-    }
-    return out;
+    return platform::excerpt(bytes, ExcerptLimit, quoted, more);
 }
 
 std::string inQuotes(std::string_view bytes)

@@ -220,8 +220,7 @@ TEST_F(Paint, AZoneFileBeyondTheLimitIsRefusedWithItsNameAndTheLimit)
         "tvk: big.zones: too large for a zone file (67,108,865 bytes; the limit is 64 MiB)\n");
     const Result piped = shell("head -c 67108865 big.zones | tvk paint - -o out.map");
     EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err,
-              "tvk: standard input: too large for a zone file (the limit is 64 MiB)\n");
+    EXPECT_EQ(piped.err, "tvk: standard input: too large for a zone file (the limit is 64 MiB)\n");
     EXPECT_EQ(readFile(file("out.map")), "old");
     // A file of exactly the limit is read.
     fs::resize_file(file("big.zones"), std::uintmax_t(64) << 20);

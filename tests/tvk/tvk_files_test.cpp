@@ -304,7 +304,12 @@ TEST_F(TvkFiles, MessagesNameTheFileAndTheReason)
         {{"info", "missing.map"}, "missing.map: cannot open: No such file or directory"},
         {{"info", "folder"}, "folder: cannot open: Is a directory"},
         {{"info", ""}, "\"\": cannot open: No such file or directory"},
-        {{"info", "\x1b[31mred\x07"}, "\\e[31mred\\x07: cannot open: No such file or directory"},
+        {{"info", "\x1b[31mred\x07"}, "\\x1B[31mred\\x07: cannot open: No such file or directory"},
+        // Marks that reorder or hide text, and tag characters, are shown as escapes.
+        {{"info", "evil\u202Egnp.map"},
+         "evil\\u202Egnp.map: cannot open: No such file or directory"},
+        {{"info", "a\u061Cb\U000E0041"},
+         "a\\u061Cb\\U000E0041: cannot open: No such file or directory"},
         {{"build", "pic.bmp", "-o", "folder"}, "folder: cannot create: Is a directory"},
         {{"build", "pic.bmp", "-o", "none/out.tvk"},
          "none/out.tvk: cannot create: No such file or directory"},

@@ -38,9 +38,8 @@ std::vector<std::uint8_t> readZoneFile(const std::string &path)
             size += (i > 0 && (digits.size() - i) % 3 == 0 ? "," : "") + digits.substr(i, 1);
         size += " bytes; ";
     }
-    throw CommandError(platform::inputName(path)
-                       + ": too large for a zone file (" + size + "the limit is "
-                       + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
+    throw CommandError(platform::inputName(path) + ": too large for a zone file (" + size
+                       + "the limit is " + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
 }
 
 // A decimal integer, as a position on the command line is written. One too large for any
