@@ -2,6 +2,7 @@
 
 #include "keymap/keytable.h"
 #include "platform/escape.h"
+#include "platform/textplace.h"
 #include "platform/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -612,12 +613,9 @@ private:
 
     [[noreturn]] void failAt(std::size_t at, const std::string &message) const
     {
-        // Columns count characters, as editors show them.
-        std::size_t column = 1;
-        for (std::size_t i = m_lineStart; i < at && i < m_text.size(); ++i)
-            column += (static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80;
-        throw ZoneFileError(m_name, m_line,
-                            "bad JSON at column " + std::to_string(column) + ": " + message);
+        throw ZoneFileError(
+            m_name, m_line,
+            platform::badJson(platform::columnOf(m_text, m_lineStart, at), message));
     }
 
     // The end of the string starting at text[start]; throws for what keeps it from being a JSON

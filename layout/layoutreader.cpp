@@ -1,5 +1,7 @@
 #include "layoutreader.h"
 
+#include "platform/textplace.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -130,10 +132,17 @@ public:
         try {
             root = Json::parse(text.begin(), text.end());
         } catch (const Json::parse_error &error) {
-            throw LayoutError(m_name + ": not JSON (byte " + std::to_string(error.byte) + ")");
+            // The parser names the last byte it read, from 1, and says what it expected there
+            // after its own prefix ("... syntax error while parsing value - ").
+            const platform::TextPlace place = platform::placeOf(text, error.byte - 1);
+            std::string what = error.what();
+            const std::size_t dash = what.find(" - ");
+            what = dash == std::string::npos ? "this is not JSON" : what.substr(dash + 3);
+            throw LayoutError(m_name + ":" + std::to_string(place.line) + ": "
+                              + platform::badJson(place.column, what));
         } catch (const Json::exception &) {
             // The parser's only other failure: a number beyond a double's range.
-            throw LayoutError(m_name + ": not JSON (a number too large)");
+            throw LayoutError(m_name + ": bad JSON: a number too large to read");
         }
         if (!root.is_array())
             throw LayoutError(m_name + ": " + typeName(root)

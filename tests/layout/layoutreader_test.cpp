@@ -118,8 +118,11 @@ TEST(LayoutReader, MalformedInputFailsNamingTheRowAndKey)
         const char *message;
     };
     const Case cases[] = {
-        {"[[\"A\"", "board.json: not JSON (byte 6)"},
-        {"[[{\"x\": 1e999}, \"A\"]]", "board.json: not JSON (a number too large)"},
+        {"[[\"A\"", "board.json:1: bad JSON at column 6: unexpected end of input; expected ']'"},
+        // Lines and columns as an editor shows them: a column counts characters.
+        {"[\n [\"é\" \"A\"]]",
+         "board.json:2: bad JSON at column 9: unexpected string literal; expected ']'"},
+        {"[[{\"x\": 1e999}, \"A\"]]", "board.json: bad JSON: a number too large to read"},
         {"{\"rows\": []}", "board.json: an object, not a keyboard layout (an array of rows)"},
         {"[[\"A\"], 5]", "board.json: row 2 is a number, not an array of keys"},
         {"[{}, {}]", "board.json: row 1 is an object, not an array of keys"},
