@@ -7,17 +7,6 @@
 
 namespace detect {
 
-Box Box::united(const Box &other) const
-{
-    if (w <= 0)
-        return other;
-    if (other.w <= 0)
-        return *this;
-    const int left = std::min(x, other.x), top = std::min(y, other.y);
-    return {left, top, std::max(right(), other.right()) - left,
-            std::max(bottom(), other.bottom()) - top};
-}
-
 namespace {
 
 // Row y's colours, compared only with each other: a stored pixel's three bytes as they lie,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rect.h"
+
 #include "image/bitmap.h"
 
 #include <algorithm>
@@ -13,29 +15,7 @@
 namespace detect {
 
 // A rectangle of pixels; right and bottom are exclusive.
-struct Box
-{
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-
-    int right() const { return x + w; }
-    int bottom() const { return y + h; }
-    bool overlaps(const Box &other) const
-    {
-        return x < other.right() && other.x < right() && y < other.bottom() && other.y < bottom();
-    }
-    bool contains(const Box &other) const
-    {
-        return other.x >= x && other.y >= y && other.right() <= right()
-            && other.bottom() <= bottom();
-    }
-    Box grown(int by) const { return {x - by, y - by, w + 2 * by, h + 2 * by}; }
-    // The smallest box holding both; an empty box (w == 0) holds nothing.
-    Box united(const Box &other) const;
-    friend bool operator==(const Box &, const Box &) = default;
-};
+using Box = platform::Rect;
 
 // Whether two colours (0x00BBGGRR) are of one colour: no channel differs by more than
 // `tolerance`.

@@ -45,9 +45,9 @@ bool renderRect(KeyMapCells &map, int selectedCode, bool locked, std::int32_t sh
     if (!rect)
         return false;
     const std::uint8_t cell = makeKeyCell(selectedCode, locked);
-    for (int y = rect->top; y < rect->top + rect->height; ++y) {
-        auto *row = map.data() + cellIndex(rect->left, y);
-        std::fill(row, row + rect->width, cell);
+    for (int y = rect->y; y < rect->y + rect->h; ++y) {
+        auto *row = map.data() + cellIndex(rect->x, y);
+        std::fill(row, row + rect->w, cell);
     }
     return true;
 }
@@ -76,12 +76,6 @@ std::string hoverText(const KeyMapCells &map, int x, int y)
     if (keyCellLocked(cell))
         text += " Locked";
     return text;
-}
-
-std::string cellRectText(const CellRect &rect)
-{
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " "
-        + std::to_string(rect.width) + "x" + std::to_string(rect.height);
 }
 
 } // namespace keymap

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rect.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,17 +24,7 @@ constexpr int cellIndex(int x, int y)
 }
 
 // A rectangle of cells inside the toolbar area, never empty.
-struct CellRect
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const CellRect &, const CellRect &) = default;
-};
-
-// "x,y wxh", as reports show a rectangle.
-std::string cellRectText(const CellRect &rect);
+using CellRect = platform::Rect;
 
 // The bounding box of cells added one by one, kept as inclusive corners while it grows; rect()
 // is meaningful once a cell has been added.

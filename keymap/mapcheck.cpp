@@ -32,7 +32,7 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
         const auto used = std::find_if(usage.begin(), usage.end(),
                                        [code = code](const auto &u) { return u.code == code; });
         const std::string where
-            = std::to_string(used->cells) + " cells in " + cellRectText(used->bounds);
+            = std::to_string(used->cells) + " cells in " + platform::rectText(used->bounds);
         if (!hasKeyEntry(code)) {
             findings.push_back(
                 {first.firstX, first.firstY, true,
@@ -47,7 +47,7 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
         if (list.size() > 1) {
             std::string parts;
             for (const auto *patch : list)
-                parts += (parts.empty() ? "" : "; ") + cellRectText(patch->bounds);
+                parts += (parts.empty() ? "" : "; ") + platform::rectText(patch->bounds);
             findings.push_back({first.firstX, first.firstY, false,
                                 name + " is split into " + std::to_string(list.size())
                                     + " separate patches: " + parts});
@@ -59,7 +59,7 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
             } else if (patch->cells < MinPatchCells) {
                 findings.push_back({patch->firstX, patch->firstY, false,
                                     name + ": a patch of only " + std::to_string(patch->cells)
-                                        + " cells in " + cellRectText(patch->bounds)});
+                                        + " cells in " + platform::rectText(patch->bounds)});
             }
         }
     }

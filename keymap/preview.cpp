@@ -159,23 +159,22 @@ void drawZoneLabels(image::RgbImage &image, const PreviewSource &source, int sca
 {
     auto zones = coverZones(source.cells, source.rows);
     std::stable_sort(zones.begin(), zones.end(), [](const auto &a, const auto &b) {
-        return a.rect.width * a.rect.height > b.rect.width * b.rect.height;
+        return a.rect.w * a.rect.h > b.rect.w * b.rect.h;
     });
     // A key painted in overlapping strokes becomes several touching zones; one label serves.
     std::vector<Zone> labelled;
     const auto touchesLabelled = [&](const Zone &zone) {
         return std::any_of(labelled.begin(), labelled.end(), [&](const Zone &other) {
             const auto &a = zone.rect, &b = other.rect;
-            return keyCellCode(other.cell) == keyCellCode(zone.cell) && a.left <= b.left + b.width
-                && b.left <= a.left + a.width && a.top <= b.top + b.height
-                && b.top <= a.top + a.height;
+            return keyCellCode(other.cell) == keyCellCode(zone.cell) && a.x <= b.x + b.w
+                && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
         });
     };
     for (const auto &zone : zones) {
         const int code = keyCellCode(zone.cell);
         if (code == 0 || touchesLabelled(zone))
             continue;
-        const int w = zone.rect.width * scale, h = zone.rect.height * scale;
+        const int w = zone.rect.w * scale, h = zone.rect.h * scale;
         const int textHeight = image::GlyphHeight * textSize;
         if (textHeight + 4 > h)
             continue;
@@ -183,8 +182,8 @@ void drawZoneLabels(image::RgbImage &image, const PreviewSource &source, int sca
             const int width = image::textWidth(text, textSize);
             if (width + 4 > w)
                 continue;
-            drawLabel(image, zone.rect.left * scale + (w - width) / 2,
-                      zone.rect.top * scale + (h - textHeight) / 2, text, textSize);
+            drawLabel(image, zone.rect.x * scale + (w - width) / 2,
+                      zone.rect.y * scale + (h - textHeight) / 2, text, textSize);
             labelled.push_back(zone);
             break;
         }

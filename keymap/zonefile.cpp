@@ -895,8 +895,7 @@ std::string zoneText(const std::vector<Zone> &zones)
     for (const Zone &zone : zones) {
         const int code = keyCellCode(zone.cell);
         const CellRect &r = zone.rect;
-        writer.zone(r.left, r.top, r.width, r.height, std::to_string(code),
-                    keyCellLocked(zone.cell) ? "1" : "0",
+        writer.zone(r.x, r.y, r.w, r.h, std::to_string(code), keyCellLocked(zone.cell) ? "1" : "0",
                     hasKeyEntry(code) ? std::string_view(keyEntryText(code)) : "?");
         writer.append('\n');
     }
@@ -933,8 +932,8 @@ std::string zoneJson(const std::vector<Zone> &zones)
         const int code = keyCellCode(zone.cell);
         const CellRect &r = zone.rect;
         json += first ? "\n  " : ",\n  ";
-        json += "{\"x\": " + std::to_string(r.left) + ", \"y\": " + std::to_string(r.top)
-            + ", \"w\": " + std::to_string(r.width) + ", \"h\": " + std::to_string(r.height)
+        json += "{\"x\": " + std::to_string(r.x) + ", \"y\": " + std::to_string(r.y)
+            + ", \"w\": " + std::to_string(r.w) + ", \"h\": " + std::to_string(r.h)
             + ", \"code\": " + std::to_string(code)
             + ", \"locked\": " + (keyCellLocked(zone.cell) ? "true" : "false") + ", \"text\": "
             + (hasKeyEntry(code) ? jsonString(keyEntryText(code)) : std::string("null")) + "}";

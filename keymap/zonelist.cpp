@@ -18,9 +18,9 @@ bool paintZone(KeyMapCells &map, const PaintZone &zone)
     if (!rect)
         return false;
     const std::uint8_t cell = makeKeyCell(zone.code, zone.locked);
-    for (int y = rect->top; y < rect->top + rect->height; ++y) {
-        auto *row = map.data() + cellIndex(rect->left, y);
-        std::fill(row, row + rect->width, cell);
+    for (int y = rect->y; y < rect->y + rect->h; ++y) {
+        auto *row = map.data() + cellIndex(rect->x, y);
+        std::fill(row, row + rect->w, cell);
     }
     return true;
 }

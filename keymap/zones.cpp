@@ -24,12 +24,12 @@ std::vector<Zone> coverZones(const KeyMapCells &cells, int rows)
             while (end < MapWidth && cells[std::size_t(cellIndex(end, y))] == value)
                 ++end;
             if (value != 0) {
-                while (scan < open.size() && zones[open[scan]].rect.left < x)
+                while (scan < open.size() && zones[open[scan]].rect.x < x)
                     ++scan;
                 Zone *above = scan < open.size() ? &zones[open[scan]] : nullptr;
-                if (above && above->rect.left == x && above->rect.width == end - x
+                if (above && above->rect.x == x && above->rect.w == end - x
                     && above->cell == value) {
-                    ++above->rect.height;
+                    ++above->rect.h;
                     next.push_back(open[scan]);
                 } else {
                     zones.push_back(Zone {CellRect {x, y, end - x, 1}, value});

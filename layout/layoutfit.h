@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rect.h"
+
 #include "keyboardlayout.h"
 
 #include <optional>
@@ -12,14 +14,7 @@
 namespace layout {
 
 // A rectangle of toolbar pixels.
-struct PixelRect
-{
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    friend bool operator==(const PixelRect &, const PixelRect &) = default;
-};
+using PixelRect = platform::Rect;
 
 struct FittedKey
 {

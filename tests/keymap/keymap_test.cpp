@@ -31,7 +31,7 @@ std::optional<CellRect> paintedBounds(const KeyMapCells &map, std::uint8_t value
     if (count == 0)
         return std::nullopt;
     CellRect r {minX, minY, maxX - minX + 1, maxY - minY + 1};
-    EXPECT_EQ(count, std::size_t(r.width) * r.height) << "painted cells are not one rectangle";
+    EXPECT_EQ(count, std::size_t(r.w) * r.h) << "painted cells are not one rectangle";
     return r;
 }
 

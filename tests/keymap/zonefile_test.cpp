@@ -293,8 +293,8 @@ TEST(ZoneFile, ZonesOfAnyMapPaintItBack)
         std::string text;
         for (const auto &zone : keymap::coverZones(map, keymap::MapHeight)) {
             const int code = keymap::keyCellCode(zone.cell);
-            text += std::to_string(zone.rect.left) + " " + std::to_string(zone.rect.top) + " "
-                + std::to_string(zone.rect.width) + " " + std::to_string(zone.rect.height) + " "
+            text += std::to_string(zone.rect.x) + " " + std::to_string(zone.rect.y) + " "
+                + std::to_string(zone.rect.w) + " " + std::to_string(zone.rect.h) + " "
                 + std::to_string(code) + " " + (keymap::keyCellLocked(zone.cell) ? "1 " : "0 ")
                 + (keymap::hasKeyEntry(code) ? keymap::keyEntryText(code) : "?") + "\n";
         }

@@ -104,10 +104,10 @@ void expectExactCover(const KeyMapCells &cells, int rows, const std::vector<Zone
     std::vector<int> covered(MapCells, 0);
     for (const auto &zone : zones) {
         ASSERT_NE(zone.cell, 0);
-        ASSERT_GE(zone.rect.width, 1);
-        ASSERT_GE(zone.rect.height, 1);
-        for (int y = zone.rect.top; y < zone.rect.top + zone.rect.height; ++y) {
-            for (int x = zone.rect.left; x < zone.rect.left + zone.rect.width; ++x) {
+        ASSERT_GE(zone.rect.w, 1);
+        ASSERT_GE(zone.rect.h, 1);
+        for (int y = zone.rect.y; y < zone.rect.y + zone.rect.h; ++y) {
+            for (int x = zone.rect.x; x < zone.rect.x + zone.rect.w; ++x) {
                 ASSERT_TRUE(x >= 0 && x < MapWidth && y >= 0 && y < rows);
                 ASSERT_EQ(cells[std::size_t(cellIndex(x, y))], zone.cell) << x << "," << y;
                 ++covered[std::size_t(cellIndex(x, y))];
@@ -138,7 +138,7 @@ TEST(CoverZones, CoversPaintedMapsExactly)
         expectExactCover(cells, rows, zones);
         for (std::size_t i = 1; i < zones.size(); ++i) {
             const auto &a = zones[i - 1].rect, &b = zones[i].rect;
-            ASSERT_TRUE(a.top < b.top || (a.top == b.top && a.left < b.left));
+            ASSERT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x));
         }
     }
 }

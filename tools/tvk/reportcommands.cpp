@@ -72,7 +72,7 @@ int runInfo(const CommandLine &line, std::ostream &out, std::ostream &)
         out << padded(std::to_string(usage.code), 4, true) << "  " << padded(text, 36) << "  "
             << padded(std::to_string(usage.cells), 5, true) << "  "
             << padded(std::to_string(usage.lockedCells), 6, true) << "  "
-            << keymap::cellRectText(usage.bounds) << '\n';
+            << platform::rectText(usage.bounds) << '\n';
     }
     if (withoutEntry > 0)
         out << withoutEntry << (withoutEntry == 1 ? " code has" : " codes have")
@@ -142,7 +142,7 @@ int runDiff(const CommandLine &line, std::ostream &report, std::ostream &)
             }
         }
         if (count > 0) {
-            out << "pixels: " << count << " differ in " << keymap::cellRectText(bounds.rect())
+            out << "pixels: " << count << " differ in " << platform::rectText(bounds.rect())
                 << '\n';
             different = true;
         }
@@ -150,8 +150,8 @@ int runDiff(const CommandLine &line, std::ostream &report, std::ostream &)
 
     for (const auto &change : keymap::diffCells(a.cells, b.cells)) {
         out << cellLabel(change.before) << " -> " << cellLabel(change.after) << ": " << change.cells
-            << (change.cells == 1 ? " cell in " : " cells in ")
-            << keymap::cellRectText(change.bounds) << '\n';
+            << (change.cells == 1 ? " cell in " : " cells in ") << platform::rectText(change.bounds)
+            << '\n';
         different = true;
     }
     return different ? 1 : 0;
