@@ -8,6 +8,8 @@
 //
 // Usage: startup_bench [--rounds N] [--editor PATH]
 // Goal: the editor at most 1.15 times the one-label window, to the first frame and in memory.
+#include "xsession.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,41 +56,6 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
         return -1;
     return pid;
 }
-
-// An X server of its own, on a display number it picks itself.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_pid = spawn({XVFB_EXECUTABLE, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       "1280x1024x24", "-nolisten", "tcp"},
-                      {});
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string &name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 struct Sample
 {
@@ -154,7 +121,7 @@ int main(int argc, char **argv)
     }
     ::setenv("XDG_RUNTIME_DIR", runtime, 1);
 
-    VirtualDisplay display;
+    xsession::VirtualDisplay display;
     if (display.name().empty()) {
         std::fprintf(stderr, "startup_bench: Xvfb did not start\n");
         return 1;

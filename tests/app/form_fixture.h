@@ -3,6 +3,7 @@
 #include "../ui/scripted.h"
 
 #include "app/tform1.h"
+#include "tests/support/scratch.h"
 
 #include <QTest>
 #include <QWindow>
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 // A fresh main window on the offscreen platform, with the boxes recorded and the dialogs
 // scripted. Input goes through the window, so Qt's own hit-testing and mouse grab apply.
@@ -30,11 +30,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        dir = std::filesystem::temp_directory_path()
-            / ("tovrik-editor-" + std::to_string(::getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = testsupport::makeTemporaryFolder("tovrik-editor");
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 // rectangle, and what they show.
 #include "app/tform1.h"
 #include "controls/kestgraphicbutton.h"
+#include "tests/support/kept.h"
 #include "ui/application.h"
 #include "ui/bitmapimage.h"
 
@@ -181,7 +182,7 @@ TEST_F(ArrowButtonsTest, ClickOnABoxCornerReachesWhatLiesBeneath)
 TEST_F(ArrowButtonsTest, ScreenShowsTheDiamondsAndAPressedButtonSinks)
 {
     const QImage shot = surface();
-    shot.save(QStringLiteral(TOVRIK_BINARY_DIR "/arrowbuttons.png"));
+    testsupport::keep(".png", shot);
     const QRgb white = qRgb(255, 255, 255);
     for (const ArrowButton &arrow : ArrowButtons) {
         TKestGraphicButton *b = button(arrow.name);

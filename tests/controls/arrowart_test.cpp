@@ -3,6 +3,7 @@
 #include "tools/arrowgen/arrowart.h"
 
 #include "platform/filestream.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,8 @@ double grey(const arrowart::Greys &g, int x, int y)
 
 TEST(ArrowArtwork, CommittedBitmapsAreWhatTheGeneratorDraws)
 {
-    const auto out = std::filesystem::path(TOVRIK_BINARY_DIR) / "arrowgen-check";
-    std::filesystem::remove_all(out);
-    std::filesystem::create_directories(out);
+    const testsupport::ScratchFolder scratch;
+    const std::filesystem::path &out = scratch.path();
     const std::string command = std::string(ARROWGEN_PATH) + " " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto committed = std::filesystem::path(TOVRIK_SOURCE_DIR) / "resources" / "arrows";

@@ -2,6 +2,7 @@
 // Designer saves a form it did not change, and read again: nothing the form holds may be lost
 // or changed on the way.
 #include "formsaver.h"
+#include "tests/support/kept.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -109,11 +110,8 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(previous);
-        if (HasFailure()) {
-            QFile out(QStringLiteral(TOVRIK_BINARY_DIR "/Form1-resaved.ui"));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(saved);
-        }
+        if (HasFailure())
+            testsupport::keep(".Form1-resaved.ui", saved);
     }
 
     QWidget *widget(QWidget *root, const QString &name)

@@ -5,6 +5,7 @@
 #include "image/bitmap.h"
 #include "image/bmpreader.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,12 @@ Bytes topDown(const Bytes &bottomUp, int height, std::size_t stride)
     return out;
 }
 
-// A file named after the running test: CTest runs the cases in parallel.
-std::string writeFile(const std::string &name, const Bytes &bytes)
+// A file in the running test's own folder: CTest runs the cases in parallel, and may run them
+// beside another CTest.
+std::string writeFile(const testsupport::ScratchFolder &folder, const std::string &name,
+                      const Bytes &bytes)
 {
-    const auto *test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
-    for (char &c : unique)
-        if (c == '/')
-            c = '_';
-    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / unique;
+    const auto path = folder / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();
@@ -107,6 +105,7 @@ class RowLayout : public testing::TestWithParam<LayoutCase>
 
 TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
 {
+    const testsupport::ScratchFolder scratch;
     const LayoutCase c = GetParam();
     const int width = 37, height = 5;
     const TBitmap original = pattern(width, height, c.bpp);
@@ -128,7 +127,7 @@ TEST_P(RowLayout, FileRowsStayWhereTheyLieAndReadAsFromMemory)
     adopted.LoadFromMemory(std::move(handedOver));
     EXPECT_TRUE(handedOver.empty()); // NOLINT(bugprone-use-after-move): taken over on success
 
-    const std::string path = writeFile("layout.bmp", file);
+    const std::string path = writeFile(scratch, "layout.bmp", file);
     TBitmap fromFile;
     fromFile.LoadFromFile(path);
     std::filesystem::remove(path);
@@ -250,9 +249,9 @@ void expectFileReadsAsMemory(const Bytes &file, const std::string &label)
     SCOPED_TRACE(label);
     Loaded fromMemory {Outcome::Reads, {}};
     fromMemory.outcome = decode(file, &fromMemory.bitmap);
-    const std::string path = writeFile(label + ".bmp", file);
+    const testsupport::ScratchFolder scratch;
+    const std::string path = writeFile(scratch, label + ".bmp", file);
     const Loaded fromFile = loadFile(path);
-    std::filesystem::remove(path);
     EXPECT_EQ(fromFile.outcome, fromMemory.outcome) << name(fromFile.outcome);
     EXPECT_EQ(fromFile.bitmap, fromMemory.bitmap);
 }
@@ -277,6 +276,7 @@ class WindowEnd : public testing::TestWithParam<CrossingCase>
 
 TEST_P(WindowEnd, FallsInsideAPiece)
 {
+    const testsupport::ScratchFolder scratch;
     const CrossingCase &c = GetParam();
     const int width = 256, height = 3;
     // The bottom row: the cursor moved past the right edge, then runs of one pixel there, which
@@ -306,7 +306,7 @@ TEST_P(WindowEnd, FallsInsideAPiece)
     // The same codes without the padding: a short file, read in one piece.
     TBitmap expected;
     ASSERT_EQ(decode(rleFile(width, height, c.bpp, codes(0)), &expected), Outcome::Reads);
-    const std::string path = writeFile("crossing.bmp", file);
+    const std::string path = writeFile(scratch, "crossing.bmp", file);
     const Loaded got = loadFile(path);
     std::filesystem::remove(path);
     ASSERT_EQ(got.outcome, Outcome::Reads) << name(got.outcome);
@@ -341,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
 // every tenth row only its line end. Cut anywhere, the file still reads as its bytes in memory.
 TEST(WindowEnd, ManyWindowsOfCodes)
 {
+    const testsupport::ScratchFolder scratch;
     const int width = 64, height = 5000;
     for (const int bpp : {8, 4}) {
         Bytes codes;
@@ -358,7 +359,7 @@ TEST(WindowEnd, ManyWindowsOfCodes)
         append(codes, {0, 1});
         const Bytes file = rleFile(width, height, bpp, codes);
         ASSERT_GT(file.size(), 2 * Window);
-        const std::string path = writeFile(std::to_string(bpp) + ".bmp", file);
+        const std::string path = writeFile(scratch, std::to_string(bpp) + ".bmp", file);
         const Loaded got = loadFile(path);
         std::filesystem::remove(path);
         ASSERT_EQ(got.outcome, Outcome::Reads) << name(got.outcome);
@@ -381,12 +382,13 @@ TEST(WindowEnd, ManyWindowsOfCodes)
 // Codes that start beyond the first window: the bytes before them are read and dropped.
 TEST(WindowEnd, CodesAfterALongGap)
 {
+    const testsupport::ScratchFolder scratch;
     const Bytes codes = {4, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
     TBitmap expected;
     ASSERT_EQ(decode(rleFile(4, 2, 8, codes), &expected), Outcome::Reads);
     for (const std::size_t gap : {Window, 3 * Window + 1}) {
         const Bytes file = rleFile(4, 2, 8, codes, gap);
-        const std::string path = writeFile("gap.bmp", file);
+        const std::string path = writeFile(scratch, "gap.bmp", file);
         const Loaded got = loadFile(path);
         std::filesystem::remove(path);
         ASSERT_EQ(got.outcome, Outcome::Reads) << gap;
@@ -412,8 +414,9 @@ TEST(RowLayout, AFailedHandOverKeepsTheBytesAndTheBitmap)
 // A file longer than the reader ever takes is refused before anything is read or allocated.
 TEST(RowLayout, AFileBeyondTheInputLimitIsNotValid)
 {
+    const testsupport::ScratchFolder scratch;
     const Bytes head = pattern(2, 2, 8).SaveToMemory();
-    const std::string path = writeFile("too-long.bmp", head);
+    const std::string path = writeFile(scratch, "too-long.bmp", head);
     std::filesystem::resize_file(path, std::uintmax_t(image::BmpLimits::MaxFileBytes) + 1);
     TBitmap b;
     EXPECT_THROW(b.LoadFromFile(path), platform::InvalidGraphic);
@@ -440,17 +443,18 @@ std::uint64_t addressSpaceInUse()
 // of a run-length file of a few bytes, and of one whose codes stream through a window.
 TEST(RefusedAllocationDeathTest, IsNotValid)
 {
+    const testsupport::ScratchFolder scratch;
     const int side = 8192; // 64 MiB of 8-bit pixels
     const Bytes rle = bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), {2, 1, 0, 1});
-    const std::string rlePath = writeFile("rle.bmp", rle);
+    const std::string rlePath = writeFile(scratch, "rle.bmp", rle);
     Bytes longCodes;
     while (longCodes.size() <= image::BmpLimits::WindowBytes)
         append(longCodes, {0, 2, 0, 0}); // deltas that move nowhere
     append(longCodes, {2, 1, 0, 1});
-    const std::string longRlePath
-        = writeFile("long-rle.bmp", bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), longCodes));
+    const std::string longRlePath = writeFile(
+        scratch, "long-rle.bmp", bmpFile(side, side, 8, 1, table({0, 0xFFFFFF}), longCodes));
     const int big = 4096; // 48 MiB of 24-bit rows, a hole in the file
-    const std::string bigPath = writeFile("big.bmp", bmpFile(big, big, 24, 0, {}, {}));
+    const std::string bigPath = writeFile(scratch, "big.bmp", bmpFile(big, big, 24, 0, {}, {}));
     std::filesystem::resize_file(bigPath, 54 + std::uintmax_t(big) * big * 3);
 
     struct Load
@@ -528,10 +532,11 @@ class NotARegularFile : public testing::TestWithParam<bool>
 
 TEST_P(NotARegularFile, LoadsTheSameAsTheFile)
 {
+    const testsupport::ScratchFolder scratch;
     const bool named = GetParam();
     // Larger than a pipe holds at once.
     const Bytes file = pattern(320, 300, 24).SaveToMemory();
-    const std::string regular = writeFile("through-a-pipe.bmp", file);
+    const std::string regular = writeFile(scratch, "through-a-pipe.bmp", file);
     TBitmap fromFile;
     fromFile.LoadFromFile(regular);
     std::filesystem::remove(regular);
@@ -540,7 +545,7 @@ TEST_P(NotARegularFile, LoadsTheSameAsTheFile)
     int writeEnd = -1;
     int readEnd = -1;
     if (named) {
-        path = writeFile("fifo.bmp", {});
+        path = writeFile(scratch, "fifo.bmp", {});
         std::filesystem::remove(path);
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << errno;
         // Opened for reading and writing, so that it has a writer before the reader opens it

@@ -2,6 +2,7 @@
 
 #include "image/bitmap.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,8 @@ TEST_P(Truncated, GivesStreamReadError)
 // Cut files read from a file as from memory: a stream that ended early, and the bitmap as it was.
 TEST(Truncated, ThroughAFileAsWell)
 {
-    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / "truncated_through_a_file.bmp";
+    const testsupport::ScratchFolder scratch;
+    const auto path = scratch / "truncated.bmp";
     for (const char *file : {"rgb24.bmp", "pal8rle.bmp", "pal4rle.bmp"}) {
         const Bytes whole = readFile(suiteDir() / "g" / file);
         for (const std::size_t cut : {std::size_t(30), std::size_t(60), whole.size() / 2,
@@ -115,7 +117,6 @@ TEST(Truncated, ThroughAFileAsWell)
             EXPECT_EQ(b, before);
         }
     }
-    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(GoodFiles, Truncated, testing::ValuesIn(goodFiles()),

@@ -1,5 +1,6 @@
 #include "image/bitmap.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -124,11 +125,11 @@ TEST(BmpWriter, EmptyBitmapIsRefused)
 
 TEST(BmpWriter, SaveToFileRoundTrips)
 {
-    const auto path = std::filesystem::path(TOVRIK_BINARY_DIR) / "bmpwriter_roundtrip.bmp";
+    const testsupport::ScratchFolder scratch;
+    const auto path = scratch / "roundtrip.bmp";
     const TBitmap original = patterned(9, 5, 1);
     original.SaveToFile(path.string());
     TBitmap back;
     back.LoadFromFile(path.string());
     EXPECT_EQ(back, original);
-    std::filesystem::remove(path);
 }

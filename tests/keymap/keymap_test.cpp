@@ -1,5 +1,6 @@
 #include "keymap/keymap.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -127,14 +128,7 @@ TEST(Render, NoSelectionPaintsNothing)
 class MapFile : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path()
-            / ("keymap-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-               + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = testsupport::makeTemporaryFolder("keymap-test"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string file(const char *name) const { return (dir / name).string(); }

@@ -1,4 +1,5 @@
 #include "keymap/toolbarfile.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,7 @@ class ToolbarFile : public testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path()
-            / ("toolbar-test-"
-               + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = testsupport::makeTemporaryFolder("toolbar-test");
         path = (dir / "bar.tvk").string();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

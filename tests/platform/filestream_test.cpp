@@ -4,6 +4,7 @@
 // without a privilege) are skipped with their reason; the Windows cases are at the end.
 #include "platform/errors.h"
 #include "platform/filestream.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,6 @@ bool runningAsRoot()
 uid_t currentUser()
 {
     return ::geteuid();
-}
-int processId()
-{
-    return int(::getpid());
 }
 mode_t setUmask(mode_t mask)
 {
@@ -175,14 +172,7 @@ std::vector<std::string> names(const fs::path &folder)
 class FileStream : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path()
-            / ("filestream-test-" + std::to_string(processId()) + "-"
-               + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = testsupport::makeTemporaryFolder("filestream-test"); }
     void TearDown() override
     {
         for (const auto &entry : fs::recursive_directory_iterator(dir))

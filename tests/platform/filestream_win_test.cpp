@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/filestream.h"
 #include "platform/process.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,31 @@ std::wstring wide(const std::string &path)
     return fs::path(path).wstring();
 }
 
-// A folder of its own for each test, under a name that a death test's child finds too.
+// A folder of its own for each test and each run. A death test's child runs the test anew in a
+// process of its own and works in its parent's folder, which it finds in the environment (set
+// for the test's length only).
+constexpr const char *ParentFolder = "TOVRIK_FILESTREAM_WIN_FOLDER";
+
 class WindowsFiles : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path()
-            / ("filestream-win-"
-               + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        dir.make_preferred();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        if (const char *parent = std::getenv(ParentFolder); parent && *parent) {
+            dir = parent;
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        } else {
+            dir = testsupport::makeTemporaryFolder("filestream-win");
+            dir.make_preferred();
+            ::_putenv_s(ParentFolder, dir.string().c_str());
+        }
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+        ::_putenv_s(ParentFolder, ""); // gone from the environment
+    }
     std::string file(const std::string &name) const { return (dir / name).string(); }
 
     fs::path dir;

@@ -1,6 +1,8 @@
 // Qt Designer, with the program's plugins, opens Form1.ui on its own X display: no warning
 // dialog comes up and nothing is reported, the arrow buttons show their artwork as in the
 // editor, and saving the form unchanged (Ctrl+S) writes back the same form.
+#include "../support/kept.h"
+#include "../support/scratch.h"
 #include "xkeys.h"
 #include "xsession.h"
 
@@ -133,15 +135,8 @@ TEST(DesignerSmoke, OpensTheFormWithoutAWarningAndShowsTheArtwork)
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     // Designer keeps its settings in the home folder: a fresh one, as on first use.
-    const QString home = QDir::temp().filePath(QStringLiteral("tovrik-designer-%1").arg(getpid()));
-    QDir(home).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(home));
-    QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct Cleanup
-    {
-        QString folder;
-        ~Cleanup() { QDir(folder).removeRecursively(); }
-    } cleanup {home};
+    const testsupport::ScratchFolder scratch;
+    const QString home = QString::fromStdString(scratch.path().string());
     const std::string log = (home + QStringLiteral("/designer.log")).toStdString();
     // A copy of the form with its artwork, since Designer saves it.
     const QString stored = QStringLiteral(TOVRIK_SOURCE_DIR "/resources/Form1.ui");
@@ -190,8 +185,7 @@ TEST(DesignerSmoke, OpensTheFormWithoutAWarningAndShowsTheArtwork)
         // edge of Designer's form area.
         EXPECT_GE(shown, 1) << "no arrow button shows its up image";
         std::this_thread::sleep_for(500ms);
-        client.primaryScreen()->grabWindow(0).save(
-            QStringLiteral(TOVRIK_BINARY_DIR "/designer-smoke.png"));
+        testsupport::keep(".png", client.primaryScreen()->grabWindow(0).toImage());
         for (const std::string &name : windowNames(display.name()))
             EXPECT_TRUE(name == "Qt Designer" || name.rfind("Qt Selection Owner", 0) == 0)
                 << "a window besides Designer's: \"" << name << "\"";
@@ -209,7 +203,9 @@ TEST(DesignerSmoke, OpensTheFormWithoutAWarningAndShowsTheArtwork)
         ASSERT_TRUE(saved) << "Designer did not save the form";
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(meaningOf(form).toStdString(), meaningOf(stored).toStdString());
-        QFile::copy(form, QStringLiteral(TOVRIK_BINARY_DIR "/designer-saved-Form1.ui"));
+        QFile written(form);
+        if (written.open(QIODevice::ReadOnly))
+            testsupport::keep(".Form1.ui", written.readAll());
     }
     std::ifstream reported(log);
     std::string line;

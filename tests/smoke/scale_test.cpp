@@ -5,7 +5,9 @@
 //
 // The test starts its own Xvfb per run and runs this program once more in it as the probe
 // (`--probe FOLDER`): the probe opens the main window, takes its screenshot, drives it through
-// XTest and writes what it saw into FOLDER, which the test then compares.
+// XTest and writes what it saw into FOLDER, which the test then compares. Both screenshots are
+// kept in the build folder's test-output/, named after the test.
+#include "../support/kept.h"
 #include "../ui/scripted.h"
 #include "xpointer.h"
 #include "xsession.h"
@@ -377,13 +379,13 @@ ProbeRun probe(const std::string &name, const std::vector<std::string> &env, con
         database.emplace(display.name(), resources);
         EXPECT_TRUE(database->set());
     }
-    const std::filesystem::path folder
-        = std::filesystem::path(TOVRIK_BINARY_DIR) / ("editor-scale-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // The probe writes into a folder of this run's own, which is its runtime folder as well.
+    const testsupport::ScratchFolder scratch;
+    const std::filesystem::path &folder = scratch.path();
     std::vector<std::string> all = env;
     all.push_back("DISPLAY=" + display.name());
     all.push_back("QT_QPA_PLATFORM=xcb");
+    all.push_back("XDG_RUNTIME_DIR=" + folder.string());
     all.push_back(std::string("LSAN_OPTIONS=suppressions=") + TOVRIK_SOURCE_DIR
                   + "/tests/smoke/lsan.supp");
     char self[4096] = {};
@@ -444,6 +446,8 @@ TEST_P(EditorAtScale2, MatchesOneXEnlarged)
     EXPECT_EQ(corners, 6) << one.results;
 
     const ProbeRun two = probe(GetParam().name, GetParam().env, GetParam().resources);
+    testsupport::keep(".1x.png", one.shot);
+    testsupport::keep(".2x.png", two.shot);
     ASSERT_EQ(two.scale, 2);
     // The window's logical size stays, drawn at twice the pixels.
     ASSERT_EQ(two.shot.size(), QSize(1272, 570));

@@ -1,3 +1,5 @@
+#include "../support/kept.h"
+#include "../support/scratch.h"
 #include "xsession.h"
 
 #include <QGuiApplication>
@@ -34,6 +36,9 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
     // The leak checker of a sanitizer build ignores the buffer that libdbus, loaded by Qt,
     // still holds at exit: it is not ours to free.
     // TOVRIK_EDITOR points the test at another copy of the program, an installed one say.
+    // The editor and this process's own Qt client have a runtime folder of this run's own.
+    const testsupport::ScratchFolder scratch;
+    ::setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
     const char *installed = std::getenv("TOVRIK_EDITOR");
     Child editor(
         {installed && *installed ? installed : EDITOR_EXECUTABLE, "-platform", "offscreen",
@@ -84,7 +89,7 @@ TEST(EditorSmoke, RealWindowUnderXvfb)
             break;
         std::this_thread::sleep_for(50ms);
     }
-    shot.save(QStringLiteral(TOVRIK_BINARY_DIR "/editor-smoke-start.png"));
+    testsupport::keep(".png", shot);
     ASSERT_EQ(shot.size(), QSize(636, 285));
     const auto rgb = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
     // The toolbar area is white, framed by a dotted black line one pixel wide.

@@ -2,6 +2,8 @@
 // renderer, at output scale 1 and 2, the editor on Qt's wayland platform plugin. The first
 // frame, as weston's screenshooter takes it, shows the window at its size, the picture area
 // with the selection rectangle, and the diamond buttons cut to their shape.
+#include "../support/kept.h"
+#include "../support/scratch.h"
 #include "xsession.h"
 
 #include <QImage>
@@ -22,30 +24,6 @@ using namespace std::chrono_literals;
 using xsession::Child;
 
 constexpr QRgb background = 0x203040;
-
-// A runtime folder of its own (weston and Wayland clients insist on mode 0700), removed after.
-class RuntimeFolder
-{
-public:
-    RuntimeFolder()
-    {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "tovrik-wayland-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~RuntimeFolder()
-    {
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path);
-    }
-    RuntimeFolder(const RuntimeFolder &) = delete;
-    RuntimeFolder &operator=(const RuntimeFolder &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 QRgb rgb(const QImage &image, int x, int y)
 {
@@ -88,8 +66,9 @@ class EditorOnWayland : public ::testing::TestWithParam<int>
 TEST_P(EditorOnWayland, FirstFrameAtTheOutputScale)
 {
     const int n = GetParam();
-    RuntimeFolder runtime;
-    ASSERT_FALSE(runtime.path().empty());
+    // A runtime folder of this run's own (weston and Wayland clients insist on mode 0700): the
+    // socket that weston makes in it is nobody else's.
+    const testsupport::ScratchFolder runtime;
     // A plain background and no panel, so that the window stands out as it is.
     const std::filesystem::path config = runtime.path() / "weston.ini";
     std::ofstream(config) << "[shell]\nbackground-color=0xff203040\npanel-position=none\n"
@@ -131,9 +110,7 @@ TEST_P(EditorOnWayland, FirstFrameAtTheOutputScale)
             origin = findWindow(shot, n);
     }
     ASSERT_TRUE(origin) << "no editor window with its selection rectangle on the screen";
-    const std::string name
-        = std::string(TOVRIK_BINARY_DIR) + "/editor-wayland-scale" + std::to_string(n) + ".png";
-    shot.save(QString::fromStdString(name));
+    testsupport::keep(".png", shot);
     const int left = origin->x();
     const int top = origin->y();
 

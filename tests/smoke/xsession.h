@@ -3,82 +3,50 @@
 // What the tests that run real programs on their own X display share: child processes, their
 // output, and a private Xvfb.
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <regex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <sys/types.h>
 #include <vector>
 
-extern char **environ;
+struct xcb_connection_t;
 
 namespace xsession {
 
 using namespace std::chrono_literals;
 
-// A child process, killed and reaped when it goes out of scope.
+// A descriptor of ours that a child gets as descriptor `to`.
+struct Handed
+{
+    int from;
+    int to;
+};
+
+// A child process, killed and reaped when it goes out of scope. It inherits our environment
+// with `extraEnv` before it (the first of two settings of a name is the one that counts), and
+// of our descriptors those not marked close-on-exec, and those of `handed`.
 class Child
 {
 public:
     Child(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv,
-          int keepFd = -1)
-    {
-        std::vector<std::string> env = extraEnv;
-        for (char **e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        std::vector<char *> envp;
-        for (const std::string &e : env)
-            envp.push_back(const_cast<char *>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        (void)keepFd; // inherited: spawned processes keep descriptors not marked close-on-exec
-        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
+          const std::vector<Handed> &handed = {});
+    ~Child();
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
-    bool running() const
-    {
-        int status = 0;
-        return m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == 0;
-    }
+    bool running();
     // Waits up to `limit` for the process to end; its exit code, or nothing when it did not
     // end normally in time.
-    std::optional<int> exitCode(std::chrono::milliseconds limit)
-    {
-        for (auto waited = 0ms; waited < limit; waited += 20ms) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                if (WIFEXITED(status))
-                    return WEXITSTATUS(status);
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
+    std::optional<int> exitCode(std::chrono::milliseconds limit);
 
 private:
+    // Whether the process has ended, waiting for it when `wait`; its status is kept the first
+    // time, when its number is given back to the system.
+    bool ended(bool wait);
+
     pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1; // as waitpid gives it; -1 for no end by exit
 };
 
 inline std::string output(const std::string &command)
@@ -102,32 +70,31 @@ inline std::optional<std::string> match(const std::string &text, const char *pat
     return m[group].str();
 }
 
-// Starts Xvfb on a display number it picks itself, and waits until it takes connections.
+// An Xvfb of its own on a display number that the server picks and reports (-displayfd), with
+// a connection of ours held to it for as long as this lives, so that the server neither resets
+// between the test's clients nor counts as up before it takes connections. A server that ends
+// or reports nothing in time, or whose display takes no connection, is stopped and another
+// started, a few times over. What such a server said, or one that ends before this does, goes
+// to standard error.
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_server.emplace(std::vector<std::string> {XVFB_EXECUTABLE, "-displayfd",
-                                                   std::to_string(fds[1]), "-screen", "0",
-                                                   "1280x1024x24", "-nolisten", "tcp"},
-                         std::vector<std::string> {}, fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
+    VirtualDisplay();
+    // `screen` as Xvfb's -screen takes it ("1280x1024x24"); `server`, a program to run in
+    // Xvfb's place with Xvfb's arguments.
+    explicit VirtualDisplay(const std::string &screen, const std::string &server = {});
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+    // ":N"; empty when no server came up.
     const std::string &name() const { return m_name; }
 
 private:
+    bool start(const std::string &program, const std::string &screen);
+
     std::optional<Child> m_server;
+    int m_log = -1; // the server's standard error
+    xcb_connection_t *m_connection = nullptr;
     std::string m_name;
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // Runs a program of this build as a user would, in a process of its own, on POSIX systems and on
-// Windows alike; and makes the fresh folders the tests work in.
+// Windows alike; the fresh folders the tests work in come from scratch.h.
+#include "scratch.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,20 +43,6 @@ inline std::string builtProgram(const std::string &name)
 #else
     return std::string(TOVRIK_BINARY_DIR) + "/bin/" + name;
 #endif
-}
-
-// A new empty folder under the system's temporary folder.
-inline std::filesystem::path makeTemporaryFolder(const std::string &prefix)
-{
-    namespace fs = std::filesystem;
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-        const fs::path candidate
-            = fs::temp_directory_path() / (prefix + "-" + std::to_string(random() % 1000000000));
-        if (fs::create_directory(candidate))
-            return candidate;
-    }
 }
 
 inline std::string readWhole(const std::filesystem::path &path)

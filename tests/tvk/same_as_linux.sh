@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # tvk built for Windows, run under Wine, gives byte for byte what the Linux build gives: the
 # same standard output, standard error, exit status and output files, on the same inputs
-# (random pictures and maps, made afresh each run and kept in SCRATCH_FOLDER).
+# (random pictures and maps, made afresh each run in a folder of the run's own under
+# PARENT_FOLDER: removed when the two agree, kept for a look when they differ).
 #
-#   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
+#   same_as_linux.sh LINUX_TVK WINDOWS_TVK_EXE WINE_RUN PARENT_FOLDER
 #
 # PNG pictures of every colour type come from tests/data/png, keyboard layouts from
 # tests/data/layouts.
 set -euo pipefail
-linux_tvk=$1 windows_tvk=$2 wine_run=$3 scratch=$4
+linux_tvk=$1 windows_tvk=$2 wine_run=$3
 pngs=$(cd "$(dirname "$0")/../data/png" && pwd)
 layouts=$(cd "$(dirname "$0")/../data/layouts" && pwd)
 
-rm -rf "$scratch"
-mkdir -p "$scratch/in"
+mkdir -p "$4"
+scratch=$(mktemp -d "$4/same-as-linux-XXXXXX")
+mkdir "$scratch/in"
 cd "$scratch/in"
 
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
@@ -109,7 +111,6 @@ fi
 run() {
     local system=$1 tvk=() i=0
     if [ "$system" = windows ]; then tvk=("$wine_run" "$windows_tvk"); else tvk=("$linux_tvk"); fi
-    rm -rf "$scratch/$system"
     mkdir -p "$scratch/$system"
     for entry in "${commands[@]}"; do
         local here="$scratch/$system/$i"
@@ -142,4 +143,6 @@ if [ "$failed" -ne 0 ]; then
     echo "inputs and outputs of both runs: $scratch" >&2
     exit 1
 fi
+cd /
+rm -rf "$scratch"
 echo "${#commands[@]} commands: the same bytes on Linux and on Windows"

@@ -3,12 +3,15 @@
 # is (Wine's console on a terminal, given by `script`), and a pipe whose reader has gone ends
 # tvk quietly with the status a POSIX shell reports for SIGPIPE.
 #
-#   windows_console.sh WINDOWS_TVK_EXE WINE_RUN SCRATCH_FOLDER
+#   windows_console.sh WINDOWS_TVK_EXE WINE_RUN PARENT_FOLDER
+#
+# It works in a folder of the run's own under PARENT_FOLDER, removed at its end.
 set -euo pipefail
-windows_tvk=$1 wine_run=$2 scratch=$3
+windows_tvk=$1 wine_run=$2
 
-rm -rf "$scratch"
-mkdir -p "$scratch"
+mkdir -p "$3"
+scratch=$(mktemp -d "$3/windows-console-XXXXXX")
+trap 'cd / && rm -rf "$scratch"' EXIT
 cd "$scratch"
 failed=0
 
