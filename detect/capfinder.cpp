@@ -19,43 +19,6 @@ struct Found
     bool leftOut = false;
 };
 
-// The zones that cover a shape in `box` given by its rows' extents [left, right) (relative to
-// the box): the box, or its two parts when a corner notch makes the shape an L.
-std::vector<Box> zonesOf(const Box &box, const std::vector<int> &left,
-                         const std::vector<int> &right)
-{
-    const int w = box.w, h = box.h;
-    if (std::all_of(left.begin(), left.end(), [](int x) { return x == 0; })
-        && std::all_of(right.begin(), right.end(), [w](int x) { return x == w; }))
-        return {box};
-    // The largest empty rectangle in each corner: rows counted from the top or the bottom,
-    // its width the narrowest free stretch of those rows on the left or the right.
-    struct Notch
-    {
-        int w = 0, h = 0;
-        bool top = false, leftSide = false;
-    };
-    Notch best;
-    for (const bool top : {true, false}) {
-        for (const bool leftSide : {true, false}) {
-            int width = w;
-            for (int rows = 1; rows <= h; ++rows) {
-                const std::size_t y = std::size_t(top ? rows - 1 : h - rows);
-                width = std::min(width, leftSide ? left[y] : w - right[y]);
-                if (width * rows > best.w * best.h && width >= MinNotchSide && rows >= MinNotchSide
-                    && (3 * width >= w || 3 * rows >= h))
-                    best = {width, rows, top, leftSide};
-            }
-        }
-    }
-    if (best.w == 0)
-        return {box};
-    const int narrowX = box.x + (best.leftSide ? best.w : 0);
-    if (best.top)
-        return {{narrowX, box.y, w - best.w, best.h}, {box.x, box.y + best.h, w, h - best.h}};
-    return {{box.x, box.y, w, h - best.h}, {narrowX, box.bottom() - best.h, w - best.w, best.h}};
-}
-
 bool zonesOverlap(const Found &a, const Found &b)
 {
     for (const Box &p : a.zones)
@@ -314,7 +277,7 @@ Detection findCaps(const image::TBitmap &picture, const DetectOptions &options)
         if (cap.withPieces)
             for (const int r : cap.pieces)
                 extend(r);
-        cap.zones = zonesOf(box, left, right);
+        cap.zones = zonesOfShape(box, left, right);
         cap.bounds = box;
     };
     for (Found &cap : found)
