@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capzones.h"
 #include "regions.h"
 
 #include "image/bitmap.h"
@@ -33,8 +34,6 @@ namespace detect {
 
 constexpr int DefaultTolerance = 10;
 constexpr int DefaultMinSide = 4;
-// The smallest notch that makes an L-shaped cap out of a rectangular one.
-constexpr int MinNotchSide = 4;
 
 struct DetectOptions
 {

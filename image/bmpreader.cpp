@@ -105,52 +105,108 @@ struct Layout
     std::uint64_t dataEnd = 0; // bytes from the start of the file that decoding may use
 };
 
-// `data` holds the file's first min(fileSize, MostHeaderBytes) bytes at least, `fileSize` being
-// the size of the whole file: every read below is of a header, of masks or of the colour table,
-// after a check against `fileSize`, and ends within MostHeaderBytes.
-Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
+// What the headers are read from: `data` holds the file's first min(fileSize, MostHeaderBytes)
+// bytes at least, `fileSize` being the size of the whole file. Every read of a header, of masks
+// or of the colour table comes after need() of its end, and ends within MostHeaderBytes.
+struct HeaderBytes
 {
-    auto need = [&](std::uint64_t end) {
+    const std::uint8_t *data;
+    std::uint64_t fileSize;
+
+    // A file that ends before `end` was cut inside its headers, colour table or pixels.
+    void need(std::uint64_t end) const
+    {
         if (end > fileSize)
             throw platform::ReadError();
-    };
-
-    if (fileSize >= 2 && (data[0] != 'B' || data[1] != 'M'))
-        throw platform::InvalidGraphic();
-    need(FileHeaderSize + 4);
-    const std::uint64_t offBits = get32(data + 10);
-    const std::uint32_t headerSize = get32(data + 14);
-
-    const bool core = headerSize == 12;
-    const bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56
-        || headerSize == 108 || headerSize == 124;
-    const bool os2 = !windows && headerSize >= 16 && headerSize <= 64;
-    if (!core && !windows && !os2)
-        throw platform::InvalidGraphic();
-    need(FileHeaderSize + headerSize);
-    const std::uint8_t *h = data + FileHeaderSize;
-    // The OS/2 2.x header may stop after any field; the fields it leaves out are zero.
-    auto field32 = [&](std::uint32_t at) { return at + 4 <= headerSize ? get32(h + at) : 0u; };
-
-    Layout l;
-    std::int64_t width, height;
-    std::uint32_t planes;
-    std::uint32_t clrUsed = 0;
-    if (core) {
-        width = get16(h + 4);
-        height = get16(h + 6);
-        planes = get16(h + 8);
-        l.bpp = int(get16(h + 10));
-    } else {
-        width = std::int32_t(get32(h + 4));
-        height = std::int32_t(get32(h + 8));
-        planes = get16(h + 12);
-        l.bpp = int(get16(h + 14));
-        l.compression = field32(16);
-        clrUsed = field32(32);
     }
+};
 
-    if (width <= 0 || height == 0 || planes != 1)
+struct FileHeader
+{
+    std::uint64_t offBits = 0; // where the pixels start
+    std::uint32_t headerSize = 0; // of the header after this one, its first field
+};
+
+// The signature (checked as soon as there are two bytes, so that a short file that is no BMP is
+// not taken for a cut one), the pixels' offset, and the size of the next header.
+FileHeader readFileHeader(const HeaderBytes &in)
+{
+    if (in.fileSize >= 2 && (in.data[0] != 'B' || in.data[1] != 'M'))
+        throw platform::InvalidGraphic();
+    in.need(FileHeaderSize + 4);
+    return {get32(in.data + 10), get32(in.data + 14)};
+}
+
+// The header after the file header, as it is stored; the kinds are told apart by its size.
+struct PictureHeader
+{
+    enum Kind { Core, Windows, Os2 };
+    Kind kind = Core;
+    std::uint32_t size = 0;
+    std::int64_t width = 0, height = 0;
+    std::uint32_t planes = 0;
+    int bpp = 0;
+    std::uint32_t compression = BiRgb;
+    std::uint32_t clrUsed = 0;
+};
+
+// The 12-byte core header, the 40, 52, 56, 108 and 124-byte Windows headers, or an OS/2 2.x
+// header of any other size from 16 to 64 bytes.
+PictureHeader::Kind headerKind(std::uint32_t size)
+{
+    if (size == 12)
+        return PictureHeader::Core;
+    if (size == 40 || size == 52 || size == 56 || size == 108 || size == 124)
+        return PictureHeader::Windows;
+    if (size >= 16 && size <= 64)
+        return PictureHeader::Os2;
+    throw platform::InvalidGraphic();
+}
+
+// The core header: 16-bit sides, planes and bits per pixel; no compression, no colour count.
+void readCoreHeader(const std::uint8_t *h, PictureHeader &header)
+{
+    header.width = get16(h + 4);
+    header.height = get16(h + 6);
+    header.planes = get16(h + 8);
+    header.bpp = int(get16(h + 10));
+}
+
+// The info header, whose first fields the Windows and the OS/2 2.x headers share: signed 32-bit
+// sides (a negative height for rows stored top-down), then the compression and the colour count.
+// An OS/2 2.x header may stop after any field; the fields it leaves out are zero. The masks and
+// further fields of the longer Windows headers are read by readMasks.
+void readInfoHeader(const std::uint8_t *h, PictureHeader &header)
+{
+    const auto field32
+        = [&](std::uint32_t at) { return at + 4 <= header.size ? get32(h + at) : 0u; };
+    header.width = std::int32_t(get32(h + 4));
+    header.height = std::int32_t(get32(h + 8));
+    header.planes = get16(h + 12);
+    header.bpp = int(get16(h + 14));
+    header.compression = field32(16);
+    header.clrUsed = field32(32);
+}
+
+PictureHeader readPictureHeader(const HeaderBytes &in, std::uint32_t size)
+{
+    PictureHeader header;
+    header.kind = headerKind(size);
+    header.size = size;
+    in.need(FileHeaderSize + size);
+    const std::uint8_t *h = in.data + FileHeaderSize;
+    if (header.kind == PictureHeader::Core)
+        readCoreHeader(h, header);
+    else
+        readInfoHeader(h, header);
+    return header;
+}
+
+// The picture's sides, its rows' order and its bits per pixel, within the format and the limits.
+void checkPicture(const PictureHeader &header, Layout &l)
+{
+    std::int64_t width = header.width, height = header.height;
+    if (width <= 0 || height == 0 || header.planes != 1)
         throw platform::InvalidGraphic();
     if (height < 0) {
         l.topDown = true;
@@ -162,7 +218,7 @@ Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
     l.width = int(width);
     l.height = int(height);
 
-    switch (l.bpp) {
+    switch (header.bpp) {
     case 1:
     case 4:
     case 8:
@@ -173,49 +229,69 @@ Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
     default:
         throw platform::InvalidGraphic();
     }
+    l.bpp = header.bpp;
+}
 
-    // OS/2 2.x gives 3 and 4 other meanings (Huffman, RLE24), which are not read.
-    const std::uint32_t c = l.compression;
+// A compression this reader decodes, at the bits per pixel it is defined for. OS/2 2.x gives 3
+// and 4 other meanings (Huffman, RLE24), which are not read. Run-length rows go bottom-up only.
+void checkCompression(const PictureHeader &header, Layout &l)
+{
+    const std::uint32_t c = header.compression;
     const bool known = c == BiRgb || c == BiRle8 || c == BiRle4
-        || (windows && (c == BiBitfields || c == BiAlphaBitfields));
+        || (header.kind == PictureHeader::Windows && (c == BiBitfields || c == BiAlphaBitfields));
     if (!known || (c == BiRle8 && l.bpp != 8) || (c == BiRle4 && l.bpp != 4)
         || ((c == BiBitfields || c == BiAlphaBitfields) && l.bpp != 16 && l.bpp != 32))
         throw platform::InvalidGraphic();
-    const bool rle = c == BiRle8 || c == BiRle4;
-    if (rle && l.topDown)
+    if ((c == BiRle8 || c == BiRle4) && l.topDown)
         throw platform::InvalidGraphic();
+    l.compression = c;
+}
 
-    std::uint64_t headersEnd = FileHeaderSize + headerSize;
-    std::uint32_t alpha = 0;
+// Colour masks must be set; the alpha mask may be absent, and is otherwise only checked. Each
+// set mask is one run of bits within the pixel, and no two share a bit.
+void checkMasks(const std::uint32_t (&colours)[3], std::uint32_t alpha, int bpp)
+{
+    const std::uint32_t inFormat = bpp == 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << bpp) - 1;
+    std::uint32_t seen = 0;
+    const std::uint32_t all[4] = {colours[0], colours[1], colours[2], alpha};
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t mask = all[i];
+        if (mask == 0 && i < 3)
+            throw platform::InvalidGraphic();
+        if (mask == 0)
+            continue;
+        if (!contiguous(mask) || (mask & seen) != 0 || (mask & ~inFormat) != 0)
+            throw platform::InvalidGraphic();
+        seen |= mask;
+    }
+}
+
+// The channel masks of a 16- or 32-bit picture: for BI_BITFIELDS and BI_ALPHABITFIELDS those
+// after the 40-byte header (three, or four with alpha) or in a longer one (V2 on: red, green
+// and blue; V3 on: alpha too), otherwise the format's defaults. Gives where the headers end,
+// masks after the 40-byte header included.
+std::uint64_t readMasks(const HeaderBytes &in, const PictureHeader &header, Layout &l)
+{
+    std::uint64_t headersEnd = FileHeaderSize + header.size;
+    const std::uint32_t c = l.compression;
     if (c == BiBitfields || c == BiAlphaBitfields) {
+        const std::uint8_t *h = in.data + FileHeaderSize;
         const std::uint8_t *m = h + 40;
-        if (headerSize == 40) {
+        std::uint32_t alpha = 0;
+        if (header.size == 40) {
             // The masks follow the 40-byte header.
             const std::uint32_t count = c == BiAlphaBitfields ? 4 : 3;
-            need(headersEnd + 4 * count);
+            in.need(headersEnd + 4 * count);
             headersEnd += 4 * count;
-            m = h + headerSize;
+            m = h + header.size;
             if (count == 4)
                 alpha = get32(m + 12);
-        } else if (headerSize >= 56) {
+        } else if (header.size >= 56) {
             alpha = get32(m + 12);
         }
         for (int i = 0; i < 3; ++i)
             l.masks[i] = get32(m + 4 * i);
-        const std::uint32_t inFormat = l.bpp == 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << l.bpp) - 1;
-        // Colour masks must be set; the alpha mask may be absent, and is otherwise only checked.
-        std::uint32_t seen = 0;
-        const std::uint32_t all[4] = {l.masks[0], l.masks[1], l.masks[2], alpha};
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t mask = all[i];
-            if (mask == 0 && i < 3)
-                throw platform::InvalidGraphic();
-            if (mask == 0)
-                continue;
-            if (!contiguous(mask) || (mask & seen) != 0 || (mask & ~inFormat) != 0)
-                throw platform::InvalidGraphic();
-            seen |= mask;
-        }
+        checkMasks(l.masks, alpha, l.bpp);
     } else if (l.bpp == 16) {
         l.masks[0] = 0x7C00;
         l.masks[1] = 0x03E0;
@@ -225,36 +301,62 @@ Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
         l.masks[1] = 0x00FF00;
         l.masks[2] = 0x0000FF;
     }
+    return headersEnd;
+}
 
-    if (offBits < headersEnd)
-        throw platform::InvalidGraphic();
-    l.pixelOffset = offBits;
+// The colour table of a picture of at most 8 bits per pixel, from `headersEnd` on: biClrUsed
+// entries (0 meaning 2^bpp), at most 2^bpp of them and only those before the pixels; three
+// bytes an entry after the core header, four after the others.
+std::vector<std::uint32_t> readColourTable(const HeaderBytes &in, const PictureHeader &header,
+                                           std::uint64_t headersEnd, std::uint64_t offBits)
+{
+    const std::uint64_t full = std::uint64_t(1) << header.bpp;
+    const std::uint64_t entrySize = header.kind == PictureHeader::Core ? 3 : 4;
+    std::uint64_t count
+        = header.clrUsed == 0 ? full : std::min<std::uint64_t>(header.clrUsed, full);
+    count = std::min(count, (offBits - headersEnd) / entrySize);
+    in.need(headersEnd + count * entrySize);
+    std::vector<std::uint32_t> table(count);
+    const std::uint8_t *t = in.data + headersEnd;
+    for (std::uint64_t i = 0; i < count; ++i, t += entrySize)
+        table[i] = std::uint32_t(t[2]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[0]) << 16);
+    return table;
+}
 
-    if (l.bpp <= 8) {
-        const std::uint64_t full = std::uint64_t(1) << l.bpp;
-        const std::uint64_t entrySize = core ? 3 : 4;
-        std::uint64_t count = clrUsed == 0 ? full : std::min<std::uint64_t>(clrUsed, full);
-        count = std::min(count, (offBits - headersEnd) / entrySize);
-        need(headersEnd + count * entrySize);
-        l.table.resize(count);
-        const std::uint8_t *t = data + headersEnd;
-        for (std::uint64_t i = 0; i < count; ++i, t += entrySize)
-            l.table[i]
-                = std::uint32_t(t[2]) | (std::uint32_t(t[1]) << 8) | (std::uint32_t(t[0]) << 16);
-    }
-
+// The rows' stride and how far decoding may read: uncompressed rows must lie wholly inside the
+// data, padding included; run-length codes go on to their end-of-bitmap code, however many
+// bytes that takes (the decoder's work stays bounded by the data, see decodeRle).
+void placePixels(const HeaderBytes &in, Layout &l)
+{
     l.stride = (std::uint64_t(l.width) * std::uint64_t(l.bpp) + 31) / 32 * 4;
-    if (rle) {
-        if (offBits > fileSize)
+    if (l.compression == BiRle8 || l.compression == BiRle4) {
+        if (l.pixelOffset > in.fileSize)
             throw platform::ReadError();
-        // The codes go on to their end-of-bitmap code, however many bytes that takes; the
-        // decoder's work stays bounded by the data (see decodeRle).
-        l.dataEnd = fileSize;
+        l.dataEnd = in.fileSize;
     } else {
-        l.dataEnd = offBits + l.stride * std::uint64_t(l.height);
-        if (l.dataEnd > fileSize)
+        l.dataEnd = l.pixelOffset + l.stride * std::uint64_t(l.height);
+        if (l.dataEnd > in.fileSize)
             throw platform::ReadError();
     }
+}
+
+// The headers one after the other, each checked before the next is read: the file header, the
+// picture's header, its masks, the colour table and the pixels' place.
+Layout parseHeaders(const std::uint8_t *data, std::uint64_t fileSize)
+{
+    const HeaderBytes in {data, fileSize};
+    const FileHeader file = readFileHeader(in);
+    const PictureHeader header = readPictureHeader(in, file.headerSize);
+    Layout l;
+    checkPicture(header, l);
+    checkCompression(header, l);
+    const std::uint64_t headersEnd = readMasks(in, header, l);
+    if (file.offBits < headersEnd)
+        throw platform::InvalidGraphic();
+    l.pixelOffset = file.offBits;
+    if (l.bpp <= 8)
+        l.table = readColourTable(in, header, headersEnd, file.offBits);
+    placePixels(in, l);
     return l;
 }
 

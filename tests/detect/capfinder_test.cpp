@@ -1,24 +1,16 @@
 // The cap finder on drawn toolbar pictures: each kind of key drawing gives its caps' zones, and
 // pictures without caps give none.
 #include "drawing.h"
+#include "printbox.h"
 
 #include "detect/capfinder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 using namespace detecttest;
 using detect::Box;
-
-namespace detect {
-// For readable failures.
-void PrintTo(const Box &box, std::ostream *out)
-{
-    *out << box.x << "," << box.y << " " << box.w << "x" << box.h;
-}
-} // namespace detect
 
 namespace {
 
