@@ -6,6 +6,10 @@ WINDOWS_CMAKE_ARGS ?=
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
+# The build runs under this make, which would have the build's own make print every directory it
+# enters (Ninja ignores the flag).
+QUIET_BUILD = MAKEFLAGS=--no-print-directory
+
 .PHONY: all deps configure build run test test-windows bench fuzz format format-check install clean
 
 all: build
@@ -17,9 +21,11 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_ARGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(QUIET_BUILD) cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The editor alone, without the tests, benchmarks and Designer plugin that `make test` builds.
+run: configure
+	@$(QUIET_BUILD) cmake --build $(BUILD_DIR) -j $(JOBS) --target tovrik-toolbar-editor
 	$(BUILD_DIR)/bin/tovrik-toolbar-editor
 
 test: build
