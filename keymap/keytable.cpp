@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -95,18 +96,92 @@ std::string keyName(int code)
     return text.substr(0, end);
 }
 
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The edits (a letter put in, taken out or changed) that make `a` into `b`.
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+constexpr std::string_view NamePrefix = "kbd_";
+
+} // namespace
+
 std::optional<int> keyCodeByName(std::string_view name)
 {
     static const std::map<std::string, int, std::less<>> codes = [] {
         std::map<std::string, int, std::less<>> byName;
         for (int code = 0; code < KeyCount; ++code)
-            byName.emplace(keyName(code), code);
+            byName.emplace(lowered(keyName(code)), code);
         return byName;
     }();
-    const auto found = codes.find(name);
+    // No key's name is longer; a longer text is none of them, however it is spelled.
+    if (name.size() > 32)
+        return std::nullopt;
+    const auto found = codes.find(lowered(name));
     if (found == codes.end())
         return std::nullopt;
     return found->second;
+}
+
+std::vector<std::string> nearestKeyNames(std::string_view name)
+{
+    if (name.empty() || name.size() > 64)
+        return {};
+    const std::string wanted = lowered(name);
+    // A name written with the prefix is compared with the other names whole; one without it
+    // with their names after the prefix ("esc" with "KBD_esc").
+    const bool prefixed = wanted.compare(0, NamePrefix.size(), NamePrefix) == 0;
+    const std::string_view bare = std::string_view(wanted).substr(prefixed ? NamePrefix.size() : 0);
+    // A third of the letters may be wrong, at least one and at most three.
+    const std::size_t allowed = std::clamp<std::size_t>(bare.size() / 3, 1, 3);
+    std::vector<std::pair<std::size_t, int>> close;
+    for (int code = 0; code < KeyCount; ++code) {
+        const std::string candidate = lowered(keyName(code));
+        const bool candidatePrefixed = candidate.compare(0, NamePrefix.size(), NamePrefix) == 0;
+        if (prefixed && !candidatePrefixed)
+            continue;
+        const std::string_view candidateBare
+            = std::string_view(candidate).substr(candidatePrefixed ? NamePrefix.size() : 0);
+        // One name inside the other ("esc" in "escape", "shift" in "leftshift") is as close as
+        // one wrong letter.
+        const bool inside = std::min(bare.size(), candidateBare.size()) >= 3
+            && (bare.find(candidateBare) != std::string_view::npos
+                || candidateBare.find(bare) != std::string_view::npos);
+        const std::size_t distance
+            = std::min(editDistance(bare, candidateBare), inside ? std::size_t(1) : bare.size());
+        if (distance <= allowed)
+            close.emplace_back(distance, code);
+    }
+    std::stable_sort(close.begin(), close.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < close.size() && i < 3 && close[i].first == close[0].first; ++i)
+        names.push_back(keyName(close[i].second));
+    return names;
 }
 
 } // namespace keymap

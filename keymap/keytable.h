@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The key table: the fixed vocabulary of keys and emulator actions a toolbar pixel can be bound
 // to. An entry's position is its key code; the key list shows the entries in code order.
@@ -24,9 +25,14 @@ const std::string &keyEntryText(int code);
 // code 0, "code N" for a code without an entry. Messages, zone files and layouts name keys so.
 std::string keyName(int code);
 
-// The code of the entry whose name (keyName: "KBD_esc", "KBD_CCI", "None") is `name`, exactly
-// as written; no value for any other text.
+// The code of the entry whose name (keyName: "KBD_esc", "KBD_CCI", "None") is `name`, in any
+// case ("KBD_ESC", "none"); no value for any other text.
 std::optional<int> keyCodeByName(std::string_view name);
+
+// The names closest to `name`, which names no key, for a message's "did you mean": those a few
+// letters away, in any case and with or without the "KBD_" that every key's name starts with;
+// the closest first, at most three. None when no name is close.
+std::vector<std::string> nearestKeyNames(std::string_view name);
 
 // A key cell: bits 0-6 the key code, bit 7 the lock flag.
 constexpr std::uint8_t LockFlag = 0x80;

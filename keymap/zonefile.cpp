@@ -81,8 +81,16 @@ struct ZoneChecks
         const auto code = keyCodeByName(name);
         if (!code && !isUtf8(name))
             fail(inQuotes(name) + " is not UTF-8 text; " + SaveAsUtf8);
-        if (!code)
-            fail("unknown key name " + inQuotes(name));
+        if (!code) {
+            std::string message = "unknown key name " + inQuotes(name);
+            const std::vector<std::string> near = nearestKeyNames(name);
+            for (std::size_t i = 0; i < near.size(); ++i)
+                message += (i == 0                     ? "; did you mean "
+                                : i + 1 == near.size() ? " or "
+                                                       : ", ")
+                    + near[i];
+            fail(message + (near.empty() ? "" : "?"));
+        }
         return *code;
     }
 

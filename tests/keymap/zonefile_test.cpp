@@ -87,7 +87,8 @@ TEST(ZoneFile, RefusesABadLineWithItsPlaceAndWhatIsWrong)
          "3 fields"},
         {"0 0 1 1",
          "keys.zones:1: a zone is \"x y w h KEY [locked [text]]\"; this line has no KEY"},
-        {"0 0 1 1 KBD_ESC", "keys.zones:1: unknown key name \"KBD_ESC\""},
+        {"0 0 1 1 KBD_escape",
+         "keys.zones:1: unknown key name \"KBD_escape\"; did you mean KBD_esc?"},
         {"0 0 1 1 KBD_esc          49", "keys.zones:1: \"49\" is not a lock flag (locked, 1 or 0)"},
         {"0 0 1 1 128", "keys.zones:1: code 128 is outside 0-127"},
         {"0 0 1 1 -1", "keys.zones:1: code -1 is outside 0-127"},
@@ -184,7 +185,7 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": -1}]",
          "keys.zones:3: code -1 is outside 0-127"},
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": \"KBD_x1\"}]",
-         "keys.zones:3: unknown key name \"KBD_x1\""},
+         "keys.zones:3: unknown key name \"KBD_x1\"; did you mean KBD_1, KBD_x or KBD_f1?"},
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"locked\": 1}]",
          "keys.zones:3: \"locked\": 1 is not true or false"},
         {first + "{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1, \"lock\": true}]",
@@ -263,15 +264,41 @@ TEST(PaintZone, PaintsCodesWithoutAnEntryWithTheSameClipping)
     EXPECT_FALSE(keymap::paintZone(map, {320, 0, 4, 4, 127, false}));
 }
 
-TEST(KeyCodeByName, FindsEveryEntryByItsNameOnly)
+TEST(KeyCodeByName, FindsEveryEntryByItsNameInAnyCase)
 {
     for (int code = 0; code < keymap::KeyCount; ++code)
         EXPECT_EQ(keymap::keyCodeByName(keymap::keyName(code)), code);
-    EXPECT_EQ(keymap::keyCodeByName("KBD_esc"), 49);
-    EXPECT_EQ(keymap::keyCodeByName("KBD_CCI"), 101);
+    // As tvk preview's legend prints them, or typed by hand.
+    for (const char *text : {"KBD_esc", "KBD_ESC", "kbd_esc", "Kbd_Esc"})
+        EXPECT_EQ(keymap::keyCodeByName(text), 49) << text;
+    EXPECT_EQ(keymap::keyCodeByName("kbd_cci"), 101);
+    EXPECT_EQ(keymap::keyCodeByName("NONE"), 0);
     for (const char *text :
-         {"KBD_esc          49", "kbd_esc", "esc", "", "code 117", "KBD_CCI //cpu cycles inc"})
+         {"KBD_esc          49", "esc", "", "code 117", "KBD_CCI //cpu cycles inc", "KBD_\xC5sc"})
         EXPECT_EQ(keymap::keyCodeByName(text), std::nullopt) << text;
+}
+
+// A name that is none gets the names it is likely a slip of.
+TEST(NearestKeyNames, OffersTheNamesAFewLettersAway)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> near;
+    } cases[] = {
+        {"Esc", {"KBD_esc"}},
+        {"KBD_escape", {"KBD_esc"}},
+        {"KBD_enterr", {"KBD_enter"}},
+        {"KBD_shift", {"KBD_leftshift", "KBD_rightshift"}},
+        {"KBD_ff1", {"KBD_f1", "KBD_f11"}},
+        {"Q", {"KBD_q"}},
+        // With the prefix, a name is not taken for None.
+        {"KBD_nope", {}},
+        {"KBD_nothing", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(keymap::nearestKeyNames(c.name), c.near) << c.name;
 }
 
 TEST(ZoneFile, ZonesOfAnyMapPaintItBack)
