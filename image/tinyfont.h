@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// A 3 x 5 pixel font of capitals, digits and the punctuation of the key table, for the labels
-// and the legend of a preview. Small letters are drawn as capitals; other characters as a
-// chequered box.
+// A 3 x 5 pixel font of capitals, small letters, digits and the punctuation of the key table,
+// for the labels and the legend of a preview, so that key names are drawn as the key list spells
+// them. Other characters are drawn as a chequered box.
 namespace image {
 
 constexpr int GlyphWidth = 3;

@@ -16,6 +16,9 @@ namespace keymap {
 namespace {
 
 constexpr std::uint32_t LegendBackground = 0x202020;
+constexpr std::uint32_t SwatchBase = 0x808080;
+constexpr unsigned ZoneTint = 115; // of 256: how much of the key's colour a zone's tint has
+constexpr unsigned LockHatch = 140; // of 256: how dark a locked zone's hatching is
 constexpr std::uint32_t TextColor = 0xFFFFFF;
 constexpr std::uint32_t ShadowColor = 0x000000;
 
@@ -144,9 +147,9 @@ void drawZones(image::RgbImage &image, const PreviewSource &source, int scale)
                         if (outline)
                             color = key;
                         else if (locked && (px + py) % 4 == 0)
-                            color = mix(key, 0x000000, 140);
+                            color = mix(key, 0x000000, LockHatch);
                         else
-                            color = mix(base, key, 115);
+                            color = mix(base, key, ZoneTint);
                     }
                     image.set(px, py, color);
                 }
@@ -203,15 +206,19 @@ void drawLegend(image::RgbImage &image, int top, const std::vector<KeyUsage> &us
     for (std::size_t i = 0; i < used.size(); ++i) {
         const int x = margin + int(i) / perColumn * columnWidth;
         const int y = top + margin + int(i) % perColumn * lineHeight;
+        // A zone in small, drawn as the zones above are: the outline in the key's colour, the
+        // tint over a mid grey, the hatching of a locked key.
         const int swatch = image::GlyphHeight * textSize;
         const std::uint32_t key = keyColor(used[i].code);
-        image.fillRect(x, y, swatch, swatch, key);
-        if (used[i].lockedCells > 0) {
-            for (int sy = 0; sy < swatch; ++sy) {
-                for (int sx = 0; sx < swatch; ++sx) {
-                    if ((sx + sy) % 4 == 0)
-                        image.set(x + sx, y + sy, mix(key, 0x000000, 140));
-                }
+        for (int sy = 0; sy < swatch; ++sy) {
+            for (int sx = 0; sx < swatch; ++sx) {
+                const bool outline = sx == 0 || sy == 0 || sx == swatch - 1 || sy == swatch - 1;
+                std::uint32_t color = mix(SwatchBase, key, ZoneTint);
+                if (outline)
+                    color = key;
+                else if (used[i].lockedCells > 0 && (sx + sy) % 4 == 0)
+                    color = mix(key, 0x000000, LockHatch);
+                image.set(x + sx, y + sy, color);
             }
         }
         image::drawText(image, x + swatch + 2 * textSize, y, lines[i], textSize, TextColor);
