@@ -1,9 +1,8 @@
 # tovrik_spng_from_source(TARGET)
 # Built for Windows from Linux, libspng is compiled from Debian's source package (unpacked by
 # scripts/install-deps --windows into TOVRIK_SPNG_SOURCE_DIR) with the cross compiler and the
-# cross build's zlib, as a static library named TARGET. It is compiled without our warning
-# flags (it is not our code). Included from the top-level folder, which holds every target
-# that links it.
+# cross build's zlib (ZLIB::ZLIB, found first), as a static library named TARGET. It is compiled
+# without our warning flags (it is not our code). Used by cmake/Dependencies.cmake.
 enable_language(C)
 set(TOVRIK_SPNG_SOURCE_DIR /usr/local/src/libspng CACHE PATH "libspng sources to build")
 
@@ -16,7 +15,6 @@ function(tovrik_spng_from_source target)
         message(FATAL_ERROR "No libspng in ${TOVRIK_SPNG_SOURCE_DIR}: run "
                             "scripts/install-deps --windows, or set TOVRIK_SPNG_SOURCE_DIR")
     endif()
-    find_package(ZLIB REQUIRED)
     string(MAKE_C_IDENTIFIER "${target}" library)
     add_library(${library} STATIC ${source}/spng.c)
     set_target_properties(${library} PROPERTIES COMPILE_OPTIONS "" C_STANDARD 99)

@@ -172,6 +172,23 @@ void useConsoleText()
     install(std::cerr, STD_ERROR_HANDLE);
 }
 
+std::string programFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2); // the name was cut to the buffer
+    }
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return narrow(path.c_str());
+}
+
 #else
 
 std::vector<std::string> programArguments(int argc, char **argv)

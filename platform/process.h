@@ -28,6 +28,10 @@ void useConsoleText();
 inline constexpr int ClosedPipeStatus = 141;
 
 #ifdef _WIN32
+// The folder the running program's file is in, as UTF-8 and with its separator at the end; empty
+// when the system does not say. What goes with the program (tvk's fonts) is found from there.
+std::string programFolder();
+
 // Ends the process as SIGPIPE ends it on POSIX systems, for a write into a pipe whose reader
 // has gone: quietly, with ClosedPipeStatus, after removing the file writers' temporaries.
 // Defined with the file streams, whose temporaries it removes.
