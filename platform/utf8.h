@@ -6,7 +6,8 @@
 
 // UTF-8, the encoding of every text this program takes in and gives out: the one decoder of a
 // sequence and the one encoder of a code point, for the readers of zone files and layouts and
-// for the messages that show their bytes.
+// for the messages that show their bytes, and on them a whole text's code points for the
+// legends, which are drawn character by character.
 namespace platform {
 
 // The length of the well-formed UTF-8 sequence at text[at] (shortest form, no surrogates, at
@@ -15,5 +16,11 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at, char32_t &code);
 
 // Appends the UTF-8 form of the code point `code` (at most U+10FFFF).
 void appendUtf8(std::string &out, char32_t code);
+
+// The code points of `text`; a byte that does not start a well-formed sequence gives U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+
+// The UTF-8 form of the code points of `text` (each at most U+10FFFF).
+std::string encodeUtf8(std::u32string_view text);
 
 } // namespace platform
