@@ -30,6 +30,7 @@
 
 #include "errors.h"
 #include "process.h"
+#include "utf8.h"
 
 #include <windows.h>
 
@@ -44,33 +45,6 @@ namespace {
 
 // The reason given for a file that another program holds open.
 constexpr const char *InUseReason = "it is in use by another program";
-
-// UTF-8 to UTF-16; nothing for a name that is not valid UTF-8.
-std::optional<std::wstring> widen(const std::string &text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                             int(text.size()), nullptr, 0);
-    if (length <= 0)
-        return std::nullopt;
-    std::wstring wide(std::size_t(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-std::string narrow(const std::wstring &wide)
-{
-    if (wide.empty())
-        return std::string();
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                             nullptr, nullptr);
-    std::string text(std::size_t(std::max(length, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
-                          nullptr);
-    return text;
-}
 
 // The system's words for an error, as UTF-8 and without the line end and the full stop that
 // FormatMessageW ends them with, so that they read as the end of a sentence of ours.
@@ -102,7 +76,7 @@ std::string reasonFor(DWORD error)
         text.pop_back();
     if (text.empty())
         return "system error " + std::to_string(error);
-    return narrow(text);
+    return utf8FromUtf16(text);
 }
 
 std::string lastReason()
@@ -342,7 +316,7 @@ FileReader::FileReader(const std::string &path)
         m_handle->regular = isDiskFile(m_handle->file.get());
         return;
     }
-    const std::optional<std::wstring> wide = widen(path);
+    const std::optional<std::wstring> wide = utf16FromUtf8(path);
     if (!wide || wide->empty())
         throw FileOpenError(path, nameReason(path));
     // A folder cannot be opened this way (that takes FILE_FLAG_BACKUP_SEMANTICS), as wanted.
@@ -459,7 +433,7 @@ struct FileWriter::Target
                 throw FileCreateError(name, lastReason());
             return;
         }
-        const std::optional<std::wstring> wide = widen(name);
+        const std::optional<std::wstring> wide = utf16FromUtf8(name);
         if (!wide || wide->empty() || isSeparator(wide->back()))
             throw FileCreateError(name, wide ? reasonFor(ERROR_INVALID_NAME) : nameReason(name));
 
@@ -919,7 +893,7 @@ bool sameFoldedName(const std::wstring &a, const std::wstring &b)
 Identity identityOfName(const std::string &path)
 {
     Identity id;
-    const std::optional<std::wstring> wide = widen(path);
+    const std::optional<std::wstring> wide = utf16FromUtf8(path);
     if (!wide || wide->empty()) {
         id.name = L"?" + std::wstring(path.begin(), path.end()); // only the same bytes
         return id;

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "utf8.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -23,17 +25,6 @@ namespace platform {
 #ifdef _WIN32
 
 namespace {
-
-std::string narrow(const wchar_t *wide)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return std::string();
-    std::string text(std::size_t(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.pop_back(); // the terminating zero
-    return text;
-}
 
 // How many bytes at the end of `data` begin a UTF-8 sequence that has not been completed yet;
 // they wait for the rest, so that a character split between two writes is shown whole.
@@ -93,9 +84,7 @@ private:
         if (size == 0)
             return true;
         // Bytes that are not UTF-8 become U+FFFD, as a terminal shows them.
-        const int length = ::MultiByteToWideChar(CP_UTF8, 0, data, int(size), nullptr, 0);
-        std::wstring text(std::size_t(std::max(length, 0)), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, data, int(size), text.data(), length);
+        const std::wstring text = utf16FromUtf8Replacing(std::string_view(data, size));
         for (std::size_t done = 0; done < text.size();) {
             DWORD written = 0;
             const DWORD want = DWORD(std::min<std::size_t>(text.size() - done, 16384));
@@ -154,7 +143,7 @@ std::vector<std::string> programArguments(int argc, char **argv)
         return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i)
-        arguments.push_back(narrow(wide[i]));
+        arguments.push_back(utf8FromUtf16(wide[i]));
     ::LocalFree(wide);
     return arguments;
 }
@@ -170,6 +159,23 @@ void useConsoleText()
 {
     install(std::cout, STD_OUTPUT_HANDLE);
     install(std::cerr, STD_ERROR_HANDLE);
+}
+
+std::string programFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2); // the name was cut to the buffer
+    }
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return utf8FromUtf16(path);
 }
 
 #else

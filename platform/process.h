@@ -32,6 +32,10 @@ inline constexpr int ClosedPipeStatus = 141;
 // has gone: quietly, with ClosedPipeStatus, after removing the file writers' temporaries.
 // Defined with the file streams, whose temporaries it removes.
 [[noreturn]] void endAtClosedPipe();
+
+// The folder the running program is in, as UTF-8 and with its separator at the end; empty when
+// the system does not tell it. Files that are installed with the program are found there.
+std::string programFolder();
 #endif
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,19 @@ std::u32string decodeUtf8(std::string_view text);
 
 // The UTF-8 form of the code points of `text` (each at most U+10FFFF).
 std::string encodeUtf8(std::u32string_view text);
+
+#ifdef _WIN32
+// UTF-8 and UTF-16, the encoding of the wide-character API that names, the command line and the
+// console are handed over in on Windows; converted by the system, here and nowhere else.
+
+// `text` as UTF-16; nothing when it is not valid UTF-8 (a name that no file can have).
+std::optional<std::wstring> utf16FromUtf8(std::string_view text);
+
+// `text` as UTF-16, with what is not valid UTF-8 as U+FFFD, as a terminal shows it.
+std::wstring utf16FromUtf8Replacing(std::string_view text);
+
+// `text` as UTF-8, with a lone surrogate as U+FFFD.
+std::string utf8FromUtf16(std::wstring_view text);
+#endif
 
 } // namespace platform

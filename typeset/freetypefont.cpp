@@ -1,21 +1,10 @@
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#endif
-
 #include "freetypefont.h"
+
+#include "platform/process.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <zlib.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -51,31 +40,6 @@ std::string nameOf(const std::filesystem::path &path)
     const std::u8string name = path.u8string();
     return std::string(name.begin(), name.end());
 }
-
-#ifdef _WIN32
-// The folder the running program is in, as UTF-8 and with its separator at the end.
-std::string programFolder()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return std::string();
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2); // the name was cut to the buffer
-    }
-    path.resize(path.find_last_of(L"\\/") + 1);
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string folder(std::size_t(std::max(size, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, path.data(), int(path.size()), folder.data(), size, nullptr,
-                          nullptr);
-    return folder;
-}
-#endif
 
 std::string reason(FT_Error error)
 {
@@ -211,7 +175,7 @@ std::string FreeTypeFont::defaultFolder()
     // or moved installation keeps finding them.
     const std::string folder = TOVRIK_BITMAP_FONT_DIR;
     if (!pathOf(folder).is_absolute())
-        return programFolder() + folder;
+        return platform::programFolder() + folder;
     return folder;
 #else
     return TOVRIK_BITMAP_FONT_DIR;

@@ -110,3 +110,33 @@ TEST(Utf8, DecodingGivesAReplacementForEachByteThatStartsNoSequence)
     for (const auto &c : cases)
         EXPECT_EQ(platform::decodeUtf8(c.text), c.codes) << testing::PrintToString(c.text);
 }
+
+#ifdef _WIN32
+TEST(Utf16, ConvertsBothWaysAsTheSystemDoes)
+{
+    // Latin, CJK and a character beyond the Basic Multilingual Plane (a surrogate pair).
+    const std::string text = "K\xC3\xA4 \xE6\x97\xA5 \xF0\x9F\x98\x80";
+    const std::wstring wide = L"K\u00E4 \u65E5 \U0001F600";
+    EXPECT_EQ(platform::utf16FromUtf8(text), wide);
+    EXPECT_EQ(platform::utf16FromUtf8Replacing(text), wide);
+    EXPECT_EQ(platform::utf8FromUtf16(wide), text);
+
+    EXPECT_EQ(platform::utf16FromUtf8(""), std::wstring());
+    EXPECT_EQ(platform::utf16FromUtf8Replacing(""), std::wstring());
+    EXPECT_EQ(platform::utf8FromUtf16(L""), std::string());
+}
+
+TEST(Utf16, WhatIsNotUtf8IsRefusedOrReplaced)
+{
+    for (const std::string text : {"bad\xFF", "\xC3", "\xED\xA0\x80", "\xC0\x80"}) {
+        EXPECT_EQ(platform::utf16FromUtf8(text), std::nullopt) << testing::PrintToString(text);
+        const std::wstring shown = platform::utf16FromUtf8Replacing(text);
+        EXPECT_NE(shown.find(L'\uFFFD'), std::wstring::npos) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(platform::utf16FromUtf8Replacing("bad\xFF"), L"bad\uFFFD");
+    // A lone surrogate, which a Windows name may hold.
+    EXPECT_EQ(platform::utf8FromUtf16(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+#endif
