@@ -3,13 +3,7 @@
 #include "utf8.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows/filestream_windows.h" // isClosedPipe
 
 #include <algorithm>
 #include <cstdio>
@@ -102,9 +96,7 @@ private:
             DWORD written = 0;
             if (!::WriteFile(m_handle, data + done, DWORD(size - done), &written, nullptr)) {
                 const DWORD error = ::GetLastError();
-                // A pipe whose reader has gone (Wine: a POSIX pipe without a reader).
-                if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE
-                    || error == ERROR_PIPE_NOT_CONNECTED)
+                if (windows::isClosedPipe(error))
                     endAtClosedPipe();
                 return false;
             }
