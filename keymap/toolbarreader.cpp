@@ -1,5 +1,6 @@
 #include "toolbarreader.h"
 
+#include "platform/convert.h"
 #include "platform/filestream.h"
 
 #include <algorithm>
@@ -119,19 +120,6 @@ KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::stri
     return parseKey(data, size, size, name);
 }
 
-namespace {
-
-// 38400 as "38,400".
-std::string groupedDigits(std::uint64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
-
-} // namespace
-
 KeyMapCells readKeyMapFile(const std::string &path)
 {
     platform::FileReader reader(path);
@@ -149,10 +137,11 @@ KeyMapCells readKeyMapFile(const std::string &path)
         longer = size > std::uint64_t(MapCells);
     }
     if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
-        const std::string count = longer ? "more than " + groupedDigits(MapCells) + " bytes"
-                                         : groupedDigits(size) + (size == 1 ? " byte" : " bytes");
+        const std::string count = longer
+            ? "more than " + platform::groupedDigits(MapCells) + " bytes"
+            : platform::groupedDigits(size) + (size == 1 ? " byte" : " bytes");
         throw FileFormatError(platform::inputName(path) + " is not a key map (" + count
-                                  + "; a key map has " + groupedDigits(MapCells) + ")",
+                                  + "; a key map has " + platform::groupedDigits(MapCells) + ")",
                               path);
     }
     KeyMapCells cells {};

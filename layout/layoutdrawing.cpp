@@ -1,9 +1,9 @@
 #include "layoutdrawing.h"
 
 #include "legendtable.h"
-#include "utf8.h"
 
 #include "keymap/keymap.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,14 +307,14 @@ std::u32string fitLegend(const std::string &legend, int width,
                          const std::function<int(const std::u32string &)> &textWidth)
 {
     std::string text = displayText(legend);
-    std::u32string shown = decodeUtf8(text);
+    std::u32string shown = platform::decodeUtf8(text);
     // Abbreviations may shorten further ("Page Up", "PgUp", "PU").
     for (int step = 0; step < 3 && textWidth(shown) > width; ++step) {
         const std::optional<std::string> shorter = abbreviationOf(text);
         if (!shorter)
             break;
         text = *shorter;
-        shown = decodeUtf8(text);
+        shown = platform::decodeUtf8(text);
     }
     if (textWidth(shown) <= width)
         return shown;

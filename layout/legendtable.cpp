@@ -1,9 +1,8 @@
 #include "legendtable.h"
 
-#include "utf8.h"
-
 #include "keymap/keytable.h"
 #include "keymap/zonelist.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <map>
@@ -252,7 +251,7 @@ std::string displayText(std::string_view legend)
                     }
                     if (ok && value > 0 && value <= 0x10FFFF
                         && !(value >= 0xD800 && value <= 0xDFFF))
-                        replacement = encodeUtf8(std::u32string(1, value));
+                        replacement = platform::encodeUtf8(std::u32string(1, value));
                 } else if (const auto found = characterReferences().find(name);
                            found != characterReferences().end()) {
                     replacement = found->second;

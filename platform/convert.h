@@ -14,4 +14,7 @@ std::int32_t StrToInt(const std::string &text);
 // Plain decimal, with a leading minus sign for negative values.
 std::string IntToStr(std::int64_t value);
 
+// Decimal digits in groups of three, as sizes are written in messages: 38400 as "38,400".
+std::string groupedDigits(std::uint64_t value);
+
 } // namespace platform

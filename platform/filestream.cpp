@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-// What the file streams do the same way on every system; the rest is in filestream_posix.cpp
-// and filestream_win.cpp.
+// What the file streams do the same way on every system; the rest is in posix/ and windows/.
 namespace platform {
 
 void FileReader::readExact(void *buffer, std::size_t count)

@@ -15,8 +15,8 @@
 // through that descriptor as it does for "-", so that a redirection into a file, appending or
 // not, gets the bytes instead of having the file replaced under it.
 //
-// One header, one implementation a system (filestream_posix.cpp, filestream_win.cpp), the same
-// contract on both.
+// One header, one implementation a system (platform/posix/, platform/windows/: a file a role),
+// the same contract on both.
 namespace platform {
 
 // The name that reads standard input and writes standard output.

@@ -1,13 +1,9 @@
 #include "process.h"
 
+#include "utf8.h"
+
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows/filestream_windows.h" // isClosedPipe
 
 #include <algorithm>
 #include <cstdio>
@@ -23,17 +19,6 @@ namespace platform {
 #ifdef _WIN32
 
 namespace {
-
-std::string narrow(const wchar_t *wide)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return std::string();
-    std::string text(std::size_t(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.pop_back(); // the terminating zero
-    return text;
-}
 
 // How many bytes at the end of `data` begin a UTF-8 sequence that has not been completed yet;
 // they wait for the rest, so that a character split between two writes is shown whole.
@@ -93,9 +78,7 @@ private:
         if (size == 0)
             return true;
         // Bytes that are not UTF-8 become U+FFFD, as a terminal shows them.
-        const int length = ::MultiByteToWideChar(CP_UTF8, 0, data, int(size), nullptr, 0);
-        std::wstring text(std::size_t(std::max(length, 0)), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, data, int(size), text.data(), length);
+        const std::wstring text = utf16FromUtf8Replacing(std::string_view(data, size));
         for (std::size_t done = 0; done < text.size();) {
             DWORD written = 0;
             const DWORD want = DWORD(std::min<std::size_t>(text.size() - done, 16384));
@@ -113,9 +96,7 @@ private:
             DWORD written = 0;
             if (!::WriteFile(m_handle, data + done, DWORD(size - done), &written, nullptr)) {
                 const DWORD error = ::GetLastError();
-                // A pipe whose reader has gone (Wine: a POSIX pipe without a reader).
-                if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE
-                    || error == ERROR_PIPE_NOT_CONNECTED)
+                if (windows::isClosedPipe(error))
                     endAtClosedPipe();
                 return false;
             }
@@ -154,7 +135,7 @@ std::vector<std::string> programArguments(int argc, char **argv)
         return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i)
-        arguments.push_back(narrow(wide[i]));
+        arguments.push_back(utf8FromUtf16(wide[i]));
     ::LocalFree(wide);
     return arguments;
 }
@@ -186,7 +167,7 @@ std::string programFolder()
         path.resize(path.size() * 2); // the name was cut to the buffer
     }
     path.resize(path.find_last_of(L"\\/") + 1);
-    return narrow(path.c_str());
+    return utf8FromUtf16(path);
 }
 
 #else

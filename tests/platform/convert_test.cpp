@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 using platform::IntToStr;
 using platform::StrToInt;
@@ -55,4 +56,27 @@ TEST(IntToStr, IsPlainDecimal)
     EXPECT_EQ(IntToStr(120), "120");
     EXPECT_EQ(IntToStr(-3), "-3");
     EXPECT_EQ(IntToStr(INT_MIN), "-2147483648");
+}
+
+TEST(GroupedDigits, PutsACommaBeforeEachGroupOfThree)
+{
+    const struct
+    {
+        std::uint64_t value;
+        const char *text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {38400, "38,400"},
+        {38401, "38,401"},
+        {100000, "100,000"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {67108865, "67,108,865"},
+        {UINT64_MAX, "18,446,744,073,709,551,615"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::groupedDigits(c.value), c.text) << c.value;
 }
