@@ -25,7 +25,9 @@ FileReader::FileReader(const std::string &path)
         m_handle->file = duplicateStandard(STD_INPUT_HANDLE);
         if (!m_handle->file.valid())
             throw FileOpenError(path, lastReason());
-        m_handle->regular = isDiskFile(m_handle->file.get());
+        // Standard input is read once, from where it stands, even when it is a file: what
+        // would read it again (a picture's own reader) opens it by name, which "-" is not.
+        m_handle->regular = false;
         return;
     }
     const std::optional<std::wstring> wide = utf16FromUtf8(path);

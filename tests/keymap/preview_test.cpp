@@ -18,7 +18,8 @@ TEST(Preview, ALegendSwatchShowsItsKeysZoneAsDrawn)
         source.colors.assign(std::size_t(source.rows) * keymap::MapWidth, 0x808080);
         for (int y = 10; y < 20; ++y) {
             for (int x = 10; x < 30; ++x)
-                source.cells[std::size_t(keymap::cellIndex(x, y))] = keymap::makeKeyCell(49, locked);
+                source.cells[std::size_t(keymap::cellIndex(x, y))]
+                    = keymap::makeKeyCell(49, locked);
         }
         const int scale = 3, textSize = 2, margin = 2 * textSize;
         const image::RgbImage preview = keymap::renderPreview(source, scale);

@@ -66,7 +66,7 @@ for dir in $(sed 's|/[^/]*$||' <<<"$sources" | sort -u); do
     room=${dir%%/*}
     # A source file of the folder that is no POSIX file of the platform, and a header.
     in_dir=$(grep -E "^$dir/[^/]+$" <<<"$sources")
-    file=$(grep -E '\.(cpp|cc|c)$' <<<"$in_dir" | grep -v '_posix\.' | head -1 || true)
+    file=$(grep -E '\.(cpp|cc|c)$' <<<"$in_dir" | head -1 || true)
     header=$(grep -E '\.(h|hpp)$' <<<"$in_dir" | head -1 || true)
     [ -n "$file" ] || file=$header
     case "$room" in
@@ -76,14 +76,15 @@ for dir in $(sed 's|/[^/]*$||' <<<"$sources" | sort -u); do
         ;;
     platform)
         covered+=("$dir")
+        if [ "$dir" = platform/posix ]; then
+            # The platform's POSIX files take POSIX headers, in sources and headers alike.
+            plant "$file" '#include <unistd.h>' passes
+            [ -z "$header" ] || plant "$header" '#include <sys/stat.h>' passes
+            continue
+        fi
         plant "$file" '#include <unistd.h>' fails
         [ -z "$header" ] || plant "$header" '  #  include <sys/stat.h>' fails
         plant "$file" '#include <windows.h>' passes
-        for posix_file in $(grep '_posix\.cpp$' <<<"$in_dir" || true); do
-            plant "$posix_file" '#include <unistd.h>' passes
-        done
-        # The process code takes the Windows C runtime's <fcntl.h>, and nothing else of POSIX.
-        plant platform/process.cpp '#include <unistd.h>' fails
         ;;
     *)
         covered+=("$dir")
@@ -95,6 +96,8 @@ for dir in $(sed 's|/[^/]*$||' <<<"$sources" | sort -u); do
     esac
 done
 plant detect/regions.cpp '#include <unistd.h>' fails
+# The process code takes the Windows C runtime's <fcntl.h>, and nothing else of POSIX.
+plant platform/process.cpp '#include <unistd.h>' fails
 echo "--- covered: ${covered[*]}"
 # The folders of the core, the editor and tvk, at least.
 for dir in app controls controls/designer detect image keymap layout platform tools/arrowgen \
