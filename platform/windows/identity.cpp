@@ -28,6 +28,7 @@ struct Identity
         NewName, // a name not there yet: its folder's volume and index, and its folded name
         Device, // a device or pipe named by the user: its full name
         Stream, // a standard stream that is no disk file (a pipe, a console, none)
+        UnknownFile, // a standard stream that is a disk file whose identity cannot be read
     };
     Kind kind = Kind::Device;
     DWORD volume = 0;
@@ -147,11 +148,16 @@ Identity identityOfStandard(FileUse use)
 {
     const HANDLE handle
         = ::GetStdHandle(use == FileUse::Read ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
-        if (const std::optional<Identity> id = identityOfHandle(handle))
-            return *id;
-    }
     Identity id;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
+        if (const std::optional<Identity> file = identityOfHandle(handle))
+            return *file;
+        // Some systems (Wine among them) cannot tell which file a redirection opened.
+        if (isDiskFile(handle)) {
+            id.kind = Identity::Kind::UnknownFile;
+            return id;
+        }
+    }
     id.kind = Identity::Kind::Stream;
     id.name = use == FileUse::Read ? L"<stdin>" : L"<stdout>";
     return id;
@@ -167,6 +173,13 @@ FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b
         return FileRelation::SameStream;
     const Identity x = streamA ? identityOfStandard(useA) : identityOfName(a);
     const Identity y = streamB ? identityOfStandard(useB) : identityOfName(b);
+    // A redirection into a file that cannot be told may be into any file that exists: it is
+    // taken for the same, so that `>> keys.map` never appends to the map a command reads.
+    const auto unknownWith = [](const Identity &p, const Identity &q) {
+        return p.kind == Identity::Kind::UnknownFile && q.kind == Identity::Kind::File;
+    };
+    if (unknownWith(x, y) || unknownWith(y, x))
+        return FileRelation::SameFile;
     if (x.kind != y.kind)
         return FileRelation::Different;
     bool same = false;
@@ -181,6 +194,7 @@ FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b
         same = sameFoldedName(x.name, y.name);
         break;
     case Identity::Kind::Stream:
+    case Identity::Kind::UnknownFile:
         same = false; // only "-" with "-", above
         break;
     }
