@@ -2,11 +2,9 @@
 
 #include "cli.h"
 
-#include "image/bitmap.h"
-#include "keymap/keymap.h"
-
 #include <exception>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -61,18 +59,11 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err);
 // Built where FreeType is (TOVRIK_TVK_LAYOUT).
 int runLayout(const CommandLine &line, std::ostream &out, std::ostream &err);
 
-// The picture named by the first argument and the key map of "-m" (all None without it), read
-// as the editor loads them: its warnings about the picture's size go to `err`. Throws
-// CommandError for a picture without rows.
-struct PictureAndMap
+// The key map of "-m", for readPictureAndMap.
+inline std::optional<std::string> mapPath(const CommandLine &line)
 {
-    image::TBitmap picture;
-    keymap::KeyMapCells map {};
-    int rows = 0; // the toolbar rows the picture gives
-};
-PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err);
-// The same for a picture read already (from a pipe, whose bytes told what it holds).
-PictureAndMap withMap(image::TBitmap picture, const CommandLine &line, std::ostream &err);
+    return line.has("-m") ? std::optional(line.value("-m")) : std::nullopt;
+}
 
 // All subcommands, in the order "tvk --help" lists them; ends with a null name.
 extern const Command Commands[];

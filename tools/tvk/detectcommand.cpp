@@ -1,6 +1,7 @@
 // detect: the key caps of a picture written as a zone file, named from a key map where it binds
 // them, for the user to complete and paint.
 #include "commands.h"
+#include "pictureinput.h"
 
 #include "detect/capfinder.h"
 #include "keymap/keytable.h"
@@ -103,7 +104,7 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
 {
     requireArguments(line, 1);
     const detect::DetectOptions options = detectOptions(line);
-    const PictureAndMap input = readPictureAndMap(line, err);
+    const PictureAndMap input = readPictureAndMap(line.arguments[0], mapPath(line), err);
     const detect::Detection detection = detect::findCaps(input.picture, options);
     const std::string &path = line.arguments[0];
     const std::string name = platform::inputName(path);

@@ -1,5 +1,4 @@
-// build and extract, the two commands that write the editor's files, and the reading of a picture
-// with its key map that build and preview share.
+// build and extract, the two commands that write the editor's files.
 #include "commands.h"
 
 #include "image/picture.h"
@@ -28,34 +27,12 @@ std::string requiredValue(const CommandLine &line, const std::string &option,
 
 } // namespace
 
-PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err)
-{
-    return withMap(readPicture(line.arguments[0], err), line, err);
-}
-
-PictureAndMap withMap(image::TBitmap picture, const CommandLine &line, std::ostream &err)
-{
-    const std::string &path = line.arguments[0];
-    PictureAndMap input;
-    input.picture = std::move(picture);
-    // The editor warns when the picture is loaded, and saves it all the same.
-    warnAboutSize(input.picture, path, err);
-
-    if (line.has("-m"))
-        input.map = keymap::readKeyMapFile(line.value("-m"));
-
-    input.rows = keymap::toolbarRows(input.picture.Height());
-    if (input.rows == 0)
-        throw CommandError(path + ": the picture has no rows");
-    return input;
-}
-
 int runBuild(const CommandLine &line, std::ostream &, std::ostream &err)
 {
     requireArguments(line, 1);
     const std::string output = requiredValue(line, "-o", "OUT.tvk");
 
-    const PictureAndMap input = readPictureAndMap(line, err);
+    const PictureAndMap input = readPictureAndMap(line.arguments[0], mapPath(line), err);
     keymap::ToolbarPixelBuffer pixels {};
     keymap::convertToolbarPixels(pixels, input.rows,
                                  [&input](int x, int y) { return input.picture.Pixel(x, y); });

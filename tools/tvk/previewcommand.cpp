@@ -30,14 +30,14 @@ keymap::PreviewSource readSource(const CommandLine &line, std::ostream &err)
         if (image::isPicture(start)) {
             const PictureAndMap input
                 = withMap(decodePicture(image::readStreamRest(reader, std::move(start)), path, err),
-                          line, err);
+                          path, mapPath(line), err);
             return keymap::previewOfPicture(input.picture, input.map, input.rows);
         }
         noMap();
         return keymap::previewOfToolbar(keymap::readToolbarFile(reader, std::move(start)));
     }
     if (image::isPictureFile(path)) {
-        const PictureAndMap input = readPictureAndMap(line, err);
+        const PictureAndMap input = readPictureAndMap(path, mapPath(line), err);
         return keymap::previewOfPicture(input.picture, input.map, input.rows);
     }
     noMap();
