@@ -13,53 +13,65 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tvk {
 
 namespace {
 
-// The words of a size bound as given, "W H".
-std::string boundText(const CommandLine &line, const std::string &option)
-{
-    std::string text;
-    for (const std::string &word : line.values(option))
-        text += (text.empty() ? "" : " ") + word;
-    return text;
-}
+const char *const Help
+    = "usage: tvk detect PICTURE [-m KEYS.map] [-o ZONES] [--tolerance N]\n"
+      "                  [--min W H] [--max W H]\n"
+      "\n"
+      "Finds the key caps of a picture (a BMP or PNG file, read as tvk build reads\n"
+      "it) and writes a zone file for tvk paint: one zone a line, by its top edge,\n"
+      "then its left edge, each with a comment \"# cap N, WxH\". A cap is a region of\n"
+      "one colour, with the legend it encloses and its own outline or bevel, within\n"
+      "the size bounds; the background and grid lines shared by several caps are\n"
+      "none. An L-shaped cap (an ISO Enter) gives two zones. Zones never overlap.\n"
+      "A zone's key is ?, to be filled in; with -m, a cap whose cells all hold one\n"
+      "key other than None gets that key. A picture without caps fails the command\n"
+      "and nothing is written.\n"
+      "\n"
+      "  -m KEYS.map     name the caps this map binds (default: all ?)\n"
+      "  -o ZONES        the zone file to write (default: standard output)\n"
+      "  --tolerance N   neighbours are of one colour when no channel differs by more\n"
+      "                  than N, 0 to 255 (default 10)\n"
+      "  --min W H       the smallest cap (default 4 4)\n"
+      "  --max W H       the largest cap (default: half the picture's width and height)\n"
+      "PICTURE or KEYS.map may be -, standard input.\n";
 
-// A size bound, W H. Sides beyond any picture's are refused, not clamped, so that a typing
-// mistake is told.
-std::pair<int, int> sizeBound(const CommandLine &line, const std::string &option)
-{
-    constexpr int LargestSide = 1 << 20;
-    const std::vector<std::string> &words = line.values(option);
-    const auto w = words.size() == 2 ? wholeNumberIn(words[0], 1, LargestSide) : std::nullopt;
-    const auto h = words.size() == 2 ? wholeNumberIn(words[1], 1, LargestSide) : std::nullopt;
-    if (!w || !h)
-        throw UsageError(option + " is \"" + boundText(line, option)
-                         + "\", not W H with W and H from 1 to " + std::to_string(LargestSide));
-    return {*w, *h};
-}
+// A size bound, W H, as written.
+using Bound = Written<std::array<int, 2>>;
 
-detect::DetectOptions detectOptions(const CommandLine &line)
+struct Options
 {
-    detect::DetectOptions options;
-    if (line.has("--tolerance")) {
-        const auto tolerance = wholeNumberIn(line.value("--tolerance"), 0, 255);
-        if (!tolerance)
-            throw UsageError("--tolerance is \"" + line.value("--tolerance")
-                             + "\", not a whole number from 0 to 255");
-        options.tolerance = *tolerance;
-    }
-    if (line.has("--min"))
-        std::tie(options.minWidth, options.minHeight) = sizeBound(line, "--min");
-    if (line.has("--max"))
-        std::tie(options.maxWidth, options.maxHeight) = sizeBound(line, "--max");
-    if (line.has("--min") && line.has("--max")
-        && (options.minWidth > options.maxWidth || options.minHeight > options.maxHeight))
-        throw UsageError("--min " + boundText(line, "--min") + " is larger than --max "
-                         + boundText(line, "--max"));
-    return options;
+    std::string picture;
+    std::optional<std::string> map;
+    std::optional<std::string> output; // standard output without
+    detect::DetectOptions caps; // the tolerance; the size bounds from min and max
+    std::optional<Bound> min;
+    std::optional<Bound> max;
+};
+
+void setup(CommandLine &line, Options &options)
+{
+    line.argument("PICTURE", options.picture);
+    line.input("-m", "KEYS.map", options.map);
+    line.output("-o", "ZONES", options.output);
+    line.option("--tolerance", "N", options.caps.tolerance, {0, 255});
+    // Sides beyond any picture's are refused, not clamped, so that a typing mistake is told.
+    const WholeNumber side {1, 1 << 20,
+                            "{option} is \"{value}\", not W H with W and H from {lowest} to "
+                            "{highest}"};
+    line.option("--min", "W H", options.min, side);
+    line.option("--max", "W H", options.max, side);
+    line.check([&options] {
+        const std::optional<Bound> &min = options.min, &max = options.max;
+        if (min && max && (min->value[0] > max->value[0] || min->value[1] > max->value[1]))
+            throw UsageError("--min " + min->text + " is larger than --max " + max->text);
+    });
 }
 
 // What a zone line names its cap with: the one cell value all the cap's cells in the map hold
@@ -98,16 +110,20 @@ std::string boxText(const detect::Box &box)
         + std::to_string(box.h);
 }
 
-} // namespace
-
-int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
+int run(const Options &options, std::ostream &out, std::ostream &err)
 {
-    requireArguments(line, 1);
-    const detect::DetectOptions options = detectOptions(line);
-    const PictureAndMap input = readPictureAndMap(line.arguments[0], mapPath(line), err);
-    const detect::Detection detection = detect::findCaps(input.picture, options);
-    const std::string &path = line.arguments[0];
-    const std::string name = platform::inputName(path);
+    detect::DetectOptions caps = options.caps;
+    if (options.min) {
+        caps.minWidth = options.min->value[0];
+        caps.minHeight = options.min->value[1];
+    }
+    if (options.max) {
+        caps.maxWidth = options.max->value[0];
+        caps.maxHeight = options.max->value[1];
+    }
+    const PictureAndMap input = readPictureAndMap(options.picture, options.map, err);
+    const detect::Detection detection = detect::findCaps(input.picture, caps);
+    const std::string name = platform::inputName(options.picture);
     if (detection.caps.empty())
         throw CommandError(name + ": no key caps found");
     for (const detect::Box &box : detection.leftOut)
@@ -153,11 +169,20 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
         text.append('\n');
     }
 
-    if (line.has("-o"))
-        platform::writeWholeFile(line.value("-o"), text.text().data(), text.text().size());
+    if (options.output)
+        platform::writeWholeFile(*options.output, text.text().data(), text.text().size());
     else
         out << text.text();
     return 0;
 }
+
+} // namespace
+
+const Command DetectCommand = {
+    .name = "detect",
+    .summary = "find the key caps of a picture and write them as zones",
+    .help = Help,
+    .setup = setupOf<Options, setup, run>,
+};
 
 } // namespace tvk
