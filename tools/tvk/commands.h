@@ -2,39 +2,45 @@
 
 #include "cli.h"
 
-#include "image/bitmap.h"
-#include "keymap/keymap.h"
-
 #include <exception>
-#include <map>
+#include <functional>
+#include <memory>
 #include <ostream>
-#include <set>
-#include <string>
+#include <span>
 
-// The subcommands of tvk. Each writes its report to `out`, its warnings to `err`, and returns
-// the exit status; failures leave as exceptions (platform errors, FileFormatError,
-// CommandError, UsageError) and are reported by main.
+// The subcommands of tvk, one file each in commands/: each has its options, typed, in a struct
+// of its own, with its name, summary and help beside them; a setup that declares them on the
+// command line; and a run that works on them. A run writes its report to `out`, its warnings to
+// `err`, and returns the exit status; failures leave as exceptions (platform errors,
+// FileFormatError, CommandError, UsageError) and are reported by main.
 namespace tvk {
+
+// A command's run on the options its command line gave.
+using Work = std::function<int(std::ostream &out, std::ostream &err)>;
 
 struct Command
 {
     const char *name = nullptr;
     const char *summary = nullptr; // one line for "tvk --help"
     const char *help = nullptr; // the whole text of "tvk NAME --help", usage first
-    std::set<std::string> valueOptions = {}; // options followed by one value (or valueCounts)
-    std::set<std::string> flagOptions = {}; // options that stand alone
-    int (*run)(const CommandLine &line, std::ostream &out, std::ostream &err) = nullptr;
-    // The options that name files the command reads or writes; its plain arguments are read.
-    // Every value of an output option is an output. No output may name an input or another
-    // output, and no stream may be read twice (checkFiles).
-    std::set<std::string> inputOptions = {};
-    std::set<std::string> outputOptions = {};
-    // Options of valueOptions followed by more than one value ("--min W H"), with their count.
-    std::map<std::string, int> valueCounts = {};
+    // Declares the command's arguments and options on `line`, bound to the fields of options
+    // of its own, and gives its run on them, to be called once `line` has parsed its words.
+    Work (*setup)(CommandLine &line) = nullptr;
     // A command that reports findings (check, diff) exits with 1 for a finding, so that a
     // failure to run (a file that cannot be read or written) is 2, as cmp and diff have it.
     bool reportsFindings = false;
 };
+
+// The Command::setup of a command whose options are an `Options`, declared by `setup`.
+template<class Options, void (*setup)(CommandLine &, Options &),
+         int (*run)(const Options &, std::ostream &, std::ostream &)>
+Work setupOf(CommandLine &line)
+{
+    // Held by the run, so that the fields the command line stores into live as long as it.
+    const auto options = std::make_shared<Options>();
+    setup(line, *options);
+    return [options](std::ostream &out, std::ostream &err) { return run(*options, out, err); };
+}
 
 // The status of a command that could not do its work.
 inline int failureStatus(const Command &command)
@@ -46,35 +52,24 @@ inline int failureStatus(const Command &command)
 // the form of tvk's messages (defined in main.cpp).
 void printFailure(std::ostream &err, const std::exception &error);
 
-int runKeys(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runBuild(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runExtract(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runInfo(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runZones(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runPreview(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runCheck(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runDiff(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runPaint(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runAt(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runConvert(const CommandLine &line, std::ostream &out, std::ostream &err);
-int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err);
-// Built where FreeType is (TOVRIK_TVK_LAYOUT).
-int runLayout(const CommandLine &line, std::ostream &out, std::ostream &err);
+extern const Command KeysCommand;
+extern const Command BuildCommand;
+extern const Command ExtractCommand;
+extern const Command InfoCommand;
+extern const Command ZonesCommand;
+extern const Command PreviewCommand;
+extern const Command CheckCommand;
+extern const Command DiffCommand;
+extern const Command PaintCommand;
+extern const Command DetectCommand;
+extern const Command AtCommand;
+extern const Command ConvertCommand;
+#if TOVRIK_TVK_LAYOUT
+// Built where FreeType is.
+extern const Command LayoutCommand;
+#endif
 
-// The picture named by the first argument and the key map of "-m" (all None without it), read
-// as the editor loads them: its warnings about the picture's size go to `err`. Throws
-// CommandError for a picture without rows.
-struct PictureAndMap
-{
-    image::TBitmap picture;
-    keymap::KeyMapCells map {};
-    int rows = 0; // the toolbar rows the picture gives
-};
-PictureAndMap readPictureAndMap(const CommandLine &line, std::ostream &err);
-// The same for a picture read already (from a pipe, whose bytes told what it holds).
-PictureAndMap withMap(image::TBitmap picture, const CommandLine &line, std::ostream &err);
-
-// All subcommands, in the order "tvk --help" lists them; ends with a null name.
-extern const Command Commands[];
+// All subcommands, in the order "tvk --help" lists them.
+std::span<const Command *const> commands();
 
 } // namespace tvk

@@ -39,7 +39,7 @@ constexpr const char *MainUsage = "usage: tvk COMMAND [ARGUMENTS...]\n"
 void printMainHelp(std::ostream &out)
 {
     out << MainUsage << "\nCommands:\n";
-    for (const tvk::Command *command = tvk::Commands; command->name; ++command) {
+    for (const tvk::Command *command : tvk::commands()) {
         std::string name = command->name;
         name.resize(10, ' ');
         out << "  " << name << command->summary << '\n';
@@ -64,7 +64,7 @@ std::string usageOf(const tvk::Command &command)
 
 const tvk::Command *findCommand(const std::string &name)
 {
-    for (const tvk::Command *command = tvk::Commands; command->name; ++command)
+    for (const tvk::Command *command : tvk::commands())
         if (name == command->name)
             return command;
     return nullptr;
@@ -91,23 +91,16 @@ bool flushed(std::FILE *stream)
 
 int runCommand(const tvk::Command &command, const std::vector<std::string> &args)
 {
-    std::map<std::string, int> options;
-    for (const std::string &option : command.valueOptions) {
-        const auto count = command.valueCounts.find(option);
-        options[option] = count == command.valueCounts.end() ? 1 : count->second;
-    }
-    for (const std::string &option : command.flagOptions)
-        options[option] = 0;
     try {
-        const tvk::CommandLine line = tvk::parseCommandLine(args, options);
-        if (line.has("--help")) {
+        tvk::CommandLine line;
+        const tvk::Work work = command.setup(line);
+        if (!line.parse(args)) {
             std::cout << command.help;
             return 0;
         }
-        tvk::checkFiles(line, command.inputOptions, command.outputOptions);
         // The report is collected first, so that a failing command prints no half of one.
         std::ostringstream out;
-        const int status = command.run(line, out, std::cerr);
+        const int status = work(out, std::cerr);
         std::cout << out.str();
         return status;
     } catch (const tvk::UsageError &error) {

@@ -1,9 +1,12 @@
 #include "pictureinput.h"
 
+#include "cli.h"
 #include "messages.h"
 
 #include "image/picture.h"
 #include "keymap/keymap.h"
+#include "keymap/toolbarfile.h"
+#include "keymap/toolbarreader.h"
 
 #include <utility>
 
@@ -39,6 +42,29 @@ void warnAboutSize(const image::TBitmap &picture, const std::string &path, std::
         err << "tvk: " << inputName(path) << ": Bitmap Width <> 320!\n";
     if (picture.Height() > keymap::MapHeight)
         err << "tvk: " << inputName(path) << ": Bitmap Height > 120!\n";
+}
+
+PictureAndMap readPictureAndMap(const std::string &path, const std::optional<std::string> &mapPath,
+                                std::ostream &err)
+{
+    return withMap(readPicture(path, err), path, mapPath, err);
+}
+
+PictureAndMap withMap(image::TBitmap picture, const std::string &path,
+                      const std::optional<std::string> &mapPath, std::ostream &err)
+{
+    PictureAndMap input;
+    input.picture = std::move(picture);
+    // The editor warns when the picture is loaded, and saves it all the same.
+    warnAboutSize(input.picture, path, err);
+
+    if (mapPath)
+        input.map = keymap::readKeyMapFile(*mapPath);
+
+    input.rows = keymap::toolbarRows(input.picture.Height());
+    if (input.rows == 0)
+        throw CommandError(path + ": the picture has no rows");
+    return input;
 }
 
 } // namespace tvk
