@@ -903,8 +903,11 @@ std::string zoneText(const std::vector<Zone> &zones)
     for (const Zone &zone : zones) {
         const int code = keyCellCode(zone.cell);
         const CellRect &r = zone.rect;
-        writer.zone(r.x, r.y, r.w, r.h, std::to_string(code), keyCellLocked(zone.cell) ? "1" : "0",
-                    hasKeyEntry(code) ? std::string_view(keyEntryText(code)) : "?");
+        const bool known = hasKeyEntry(code);
+        writer.zone(r.x, r.y, r.w, r.h, known ? keyName(code) : std::to_string(code),
+                    keyCellLocked(zone.cell) ? "1" : "0");
+        writer.append("  # ");
+        writer.append(known ? std::string_view(keyEntryText(code)) : "no entry in the key table");
         writer.append('\n');
     }
     return writer.text();

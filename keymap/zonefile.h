@@ -72,8 +72,9 @@ private:
     std::string m_text;
 };
 
-// A map's zones (coverZones) as a zone file, one "x y w h CODE LOCK TEXT" line a zone: LOCK is
-// 1 or 0, TEXT the entry text or "?" for a code without one.
+// A map's zones (coverZones) as a zone file, one "x y w h KEY LOCK  # TEXT" line a zone: KEY is
+// the key's name (its code for a code without an entry), LOCK 1 or 0, and the comment the entry
+// text, so that naming another key is the one edit a zone needs.
 std::string zoneText(const std::vector<Zone> &zones);
 
 // The same as a JSON array of {x, y, w, h, code, locked, text}, text null for a code without an

@@ -652,3 +652,22 @@ TEST(ZoneFile, EveryDamagedJsonFileFailsWithAShortMessageOfItsOwn)
         }));
     }
 }
+
+// tvk zones names each zone's key and gives its entry text as a comment; the lines earlier
+// versions printed, with the code and the text as a column, read the same.
+TEST(ZoneFile, ZoneTextNamesTheKeyAndOldTextColumnsStillRead)
+{
+    keymap::KeyMapCells map {};
+    keymap::paintZones(map, {{10, 0, 5, 2, 49, false}, {0, 3, 1, 1, 117, true}});
+    const std::string text = keymap::zoneText(keymap::coverZones(map, keymap::MapHeight));
+    EXPECT_EQ(text,
+              "10 0 5 2 KBD_esc 0  # KBD_esc          49\n"
+              "0 3 1 1 117 1  # no entry in the key table\n");
+    const std::string old = "10 0 5 2 49 0 KBD_esc          49\n0 3 1 1 117 1 ?\n";
+    EXPECT_EQ(keymap::parseZoneFile(text, "new").zones, keymap::parseZoneFile(old, "old").zones);
+    // Renaming the key is the one edit a zone needs.
+    std::string renamed = text;
+    renamed.replace(renamed.find("KBD_esc"), 7, "KBD_f1");
+    EXPECT_EQ(keymap::parseZoneFile(renamed, "renamed").zones.front().code,
+              *keymap::keyCodeByName("KBD_f1"));
+}

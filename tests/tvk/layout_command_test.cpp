@@ -47,8 +47,9 @@ std::multiset<std::string> listedZones(const std::string &zonesOutput)
     std::multiset<std::string> zones;
     for (const std::string &line : lines(zonesOutput)) {
         std::istringstream fields(line);
-        std::string x, y, w, h, code, locked, name;
-        fields >> x >> y >> w >> h >> code >> locked >> name;
+        // x y w h KEY LOCK  # entry text
+        std::string x, y, w, h, name;
+        fields >> x >> y >> w >> h >> name;
         zones.insert(x + ' ' + y + ' ' + w + ' ' + h + ' ' + name);
     }
     return zones;
@@ -102,7 +103,7 @@ TEST_F(TvkLayout, TheIsoEnterIsTwoZonesOfOneKey)
     std::vector<std::string> enter;
     for (const std::string &line : lines(run({"zones", "iso.map"}).out)) {
         if (line.find(" KBD_enter ") != std::string::npos)
-            enter.push_back(line.substr(0, line.find(" 52 ")));
+            enter.push_back(line.substr(0, line.find(" KBD_enter ")));
     }
     EXPECT_EQ(enter, (std::vector<std::string> {"192 35 21 14", "196 49 17 14"}));
 }

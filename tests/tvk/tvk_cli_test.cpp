@@ -167,6 +167,12 @@ TEST_F(TvkCli, HelpAndVersion)
          {"\n  build     make a toolbar file", "tvk help COMMAND", "Exit status"})
         EXPECT_NE(main.out.find(says), std::string::npos) << says;
 
+    // Help has help of its own, as every command has.
+    const Result helpHelp = run({"help", "help"});
+    EXPECT_EQ(helpHelp.status, 0);
+    EXPECT_EQ(helpHelp.out.rfind("usage: tvk help [COMMAND]\n", 0), 0u) << helpHelp.out;
+    EXPECT_EQ(helpHelp.err, "");
+
     const Result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("tvk [0-9]+\\.[0-9]+\\.[0-9]+\n")))

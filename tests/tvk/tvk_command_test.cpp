@@ -371,10 +371,10 @@ TEST_F(Tvk, ZonesAndInfoDescribeTheKeys)
     Result result = run({"zones", file("z.tvk")});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "10 0 5 1 49 0 KBD_esc          49\n"
-              "10 1 2 1 49 0 KBD_esc          49\n"
-              "12 1 5 1 100 1 KBD_LAST //Dummy - don't use\n"
-              "0 3 1 1 117 0 ?\n");
+              "10 0 5 1 KBD_esc 0  # KBD_esc          49\n"
+              "10 1 2 1 KBD_esc 0  # KBD_esc          49\n"
+              "12 1 5 1 KBD_LAST 1  # KBD_LAST //Dummy - don't use\n"
+              "0 3 1 1 117 0  # no entry in the key table\n");
     result = run({"zones", file("z.tvk"), "--json"});
     EXPECT_EQ(result.out.rfind("[\n  {\"x\": 10, \"y\": 0, \"w\": 5, \"h\": 1, \"code\": 49, "
                                "\"locked\": false, \"text\": \"KBD_esc          49\"},\n",

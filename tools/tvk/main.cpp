@@ -36,6 +36,12 @@ constexpr const char *MainUsage = "usage: tvk COMMAND [ARGUMENTS...]\n"
                                   "       tvk help [COMMAND]\n"
                                   "       tvk --version\n";
 
+constexpr const char *HelpHelp
+    = "usage: tvk help [COMMAND]\n"
+      "\n"
+      "Without COMMAND, lists the commands and what each does; with one, tells what that\n"
+      "command does and takes, as tvk COMMAND --help does.\n";
+
 void printMainHelp(std::ostream &out)
 {
     out << MainUsage << "\nCommands:\n";
@@ -128,12 +134,13 @@ int run(int argc, char **argv)
         return 0;
     }
     if (name == "help") {
-        const tvk::Command *command = findCommand(argv[2]);
-        if (!command)
-            return mainUsageError("unknown command " + std::string(argv[2]));
+        const std::string topic = argv[2];
+        const tvk::Command *command = findCommand(topic);
+        if (!command && topic != "help")
+            return mainUsageError("unknown command " + topic);
         if (argc > 3)
             return mainUsageError("unexpected argument " + std::string(argv[3]));
-        std::cout << command->help;
+        std::cout << (command ? command->help : HelpHelp);
         return 0;
     }
     if (name == "--version") {

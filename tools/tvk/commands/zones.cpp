@@ -15,9 +15,10 @@ const char *const Help
     = "usage: tvk zones FILE [--json]\n"
       "\n"
       "Lists the cells of every key as disjoint rectangles that cover them exactly,\n"
-      "one a line: x y w h code locked text, where locked is 1 or 0 and text the key's\n"
-      "entry text (\"?\" for a code without an entry). Cells of None that are not\n"
-      "locked are left out.\n"
+      "one a line: x y w h key locked, where key is the key's name (its code for a code\n"
+      "without an entry) and locked 1 or 0, then the key's entry text as a comment.\n"
+      "Cells of None that are not locked are left out. tvk paint reads the lines back;\n"
+      "to bind a zone to another key, change its name.\n"
       "\n"
       "  --json   print a JSON array of {x, y, w, h, code, locked, text} instead\n";
 
