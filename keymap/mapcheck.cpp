@@ -4,6 +4,10 @@
 #include "keymap/keyusage.h"
 #include "keymap/zones.h"
 
+#include "platform/convert.h"
+
+#include <array>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -87,6 +91,57 @@ std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows)
                          return std::tie(a.y, a.x) < std::tie(b.y, b.x);
                      });
     return findings;
+}
+
+CellsOutside cellsOutside(const KeyMapCells &cells, int columns, int rows)
+{
+    CellsOutside outside;
+    std::array<bool, KeyCount + 15> seen {};
+    for (int y = 0; y < MapHeight; ++y) {
+        for (int x = 0; x < MapWidth; ++x) {
+            const int code = keyCellCode(cells[std::size_t(cellIndex(x, y))]);
+            if (code == 0 || (y < rows && x < columns))
+                continue;
+            ++(y >= rows ? outside.below : outside.right);
+            seen[std::size_t(code)] = true;
+        }
+    }
+    for (int code = 1; code < int(seen.size()); ++code) {
+        if (seen[std::size_t(code)])
+            outside.codes.push_back(code);
+    }
+    return outside;
+}
+
+std::string cellsOutsideText(const CellsOutside &outside, int columns, int rows)
+{
+    if (outside.below == 0 && outside.right == 0)
+        return {};
+    const auto cells = [](int count) {
+        return platform::groupedDigits(std::uint64_t(count)) + (count == 1 ? " cell" : " cells");
+    };
+    std::string keys;
+    const std::size_t named = std::min<std::size_t>(outside.codes.size(), 3);
+    for (std::size_t i = 0; i < named; ++i) {
+        keys += (i == 0                              ? ""
+                     : i + 1 == outside.codes.size() ? " and "
+                                                     : ", ")
+            + keyName(outside.codes[i]);
+    }
+    if (outside.codes.size() > named)
+        keys += " and " + std::to_string(outside.codes.size() - named) + " more";
+    std::string text;
+    if (outside.below > 0) {
+        text = cells(outside.below) + " of " + keys + " lie below the picture's "
+            + std::to_string(rows) + (rows == 1 ? " row" : " rows")
+            + ", which the toolbar leaves out";
+    }
+    if (outside.right > 0) {
+        text += (text.empty() ? cells(outside.right) + " of " + keys : "; " + cells(outside.right))
+            + " lie right of the picture's " + std::to_string(columns)
+            + " columns, where the toolbar shows no picture";
+    }
+    return text;
 }
 
 } // namespace keymap

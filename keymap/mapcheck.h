@@ -21,4 +21,19 @@ struct MapFinding
 // an entry, a warning otherwise; by row, then column.
 std::vector<MapFinding> checkMap(const KeyMapCells &cells, int rows);
 
+// The bound cells (code other than None) that a picture of `columns` x `rows` pixels leaves
+// without a picture under them: those below its rows, which a toolbar file leaves out, and those
+// right of its columns, where the toolbar shows white.
+struct CellsOutside
+{
+    int below = 0;
+    int right = 0;
+    std::vector<int> codes; // the keys they belong to, by code
+};
+CellsOutside cellsOutside(const KeyMapCells &cells, int columns, int rows);
+
+// "800 cells of KBD_esc and KBD_1 lie below the picture's 80 rows, which the toolbar leaves
+// out", naming at most three keys; empty when no cell lies outside.
+std::string cellsOutsideText(const CellsOutside &outside, int columns, int rows);
+
 } // namespace keymap

@@ -79,9 +79,11 @@ protected:
 
 TEST_F(TvkCli, OptionsAreWrittenAsCommandLineToolsWriteThem)
 {
-    ASSERT_EQ(
-        run({"build", file("pic.bmp"), "-m", file("keys.map"), "-o", file("spaced.tvk")}).status,
-        0);
+    // The picture is 2 rows tall: the map's keys below them are noted, however the options
+    // are written.
+    const Result spaced
+        = run({"build", file("pic.bmp"), "-m", file("keys.map"), "-o", file("spaced.tvk")});
+    ASSERT_EQ(spaced.status, 0);
     ASSERT_EQ(run({"preview", file("spaced.tvk"), "-o", file("spaced.png"), "--scale", "2"}).status,
               0);
     const std::string toolbar = readFile(file("spaced.tvk"));
@@ -93,14 +95,20 @@ TEST_F(TvkCli, OptionsAreWrittenAsCommandLineToolsWriteThem)
         std::vector<std::string> args;
         std::string output; // the file written, which must equal the one written above
         const std::string &expected;
+        std::string err = {};
     } cases[] = {
         {{"build", file("pic.bmp"), "-o" + file("a.tvk"), "-m" + file("keys.map")},
          "a.tvk",
-         toolbar},
-        {{"build", "-o", file("b.tvk"), "-m", file("keys.map"), file("pic.bmp")}, "b.tvk", toolbar},
+         toolbar,
+         spaced.err},
+        {{"build", "-o", file("b.tvk"), "-m", file("keys.map"), file("pic.bmp")},
+         "b.tvk",
+         toolbar,
+         spaced.err},
         {{"build", file("pic.bmp"), "-m", file("keys.map"), "-o", file("c.tvk"), "--"},
          "c.tvk",
-         toolbar},
+         toolbar,
+         spaced.err},
         {{"preview", file("spaced.tvk"), "--scale=2", "-o", file("a.png")}, "a.png", preview},
         {{"preview", "--scale", "2", "-o" + file("b.png"), "--", file("spaced.tvk")},
          "b.png",
@@ -110,7 +118,7 @@ TEST_F(TvkCli, OptionsAreWrittenAsCommandLineToolsWriteThem)
         SCOPED_TRACE(testing::PrintToString(c.args));
         const Result result = run(c.args);
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.err);
         EXPECT_TRUE(readFile(file(c.output)) == c.expected);
     }
 }

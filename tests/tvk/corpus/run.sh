@@ -37,7 +37,7 @@ cp "$data"/png/*.png "$data"/layouts/*.json "$scratch/in/"
     tvk preview full.tvk --scale 1 -o full.png
     tvk zones random.map >random.zones
     tvk zones keys.map --json >keys.json
-) >/dev/null
+) >/dev/null 2>"$scratch/inputs.log"
 
 manifest() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
 manifest "$scratch/in" >"$scratch/inputs.sha256"

@@ -1,9 +1,13 @@
 // build: the toolbar file of a picture and a key map, as the editor's Save Toolbar writes it.
 #include "commands.h"
+#include "messages.h"
 #include "pictureinput.h"
 
+#include "keymap/mapcheck.h"
 #include "keymap/toolbarfile.h"
+#include "platform/filestream.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -20,7 +24,8 @@ const char *const Help
       "transparency ignored. KEYS.map must be a map file of exactly 38,400 bytes;\n"
       "without -m every cell is None. A picture taller than 120 rows gives its first\n"
       "120 rows. The editor's warnings \"Bitmap Width <> 320!\" and\n"
-      "\"Bitmap Height > 120!\" go to standard error and do not fail the command.\n"
+      "\"Bitmap Height > 120!\" go to standard error and do not fail the command, as\n"
+      "does a line on the keys the map binds where the picture does not reach.\n"
       "\n"
       "  -m KEYS.map   the key map (default: all None)\n"
       "  -o OUT.tvk    the toolbar file to write; replaced only by a complete new\n"
@@ -44,6 +49,13 @@ void setup(CommandLine &line, Options &options)
 int run(const Options &options, std::ostream &, std::ostream &err)
 {
     const PictureAndMap input = readPictureAndMap(options.picture, options.map, err);
+    // Keys the map binds where the picture does not reach, in one line; the file is written
+    // all the same, as the editor writes it.
+    const int columns = std::min(input.picture.Width(), keymap::MapWidth);
+    const std::string outside = keymap::cellsOutsideText(
+        keymap::cellsOutside(input.map, columns, input.rows), columns, input.rows);
+    if (options.map && !outside.empty())
+        err << "tvk: " << displayName(platform::inputName(*options.map)) << ": " << outside << '\n';
     keymap::ToolbarPixelBuffer pixels {};
     keymap::convertToolbarPixels(pixels, input.rows,
                                  [&input](int x, int y) { return input.picture.Pixel(x, y); });
