@@ -34,6 +34,8 @@ struct Identity
     DWORD volume = 0;
     std::uint64_t index = 0;
     std::wstring name;
+    // File: its size; UnknownFile: its size where the system tells it.
+    std::optional<std::uint64_t> size;
 };
 
 std::optional<Identity> identityOfHandle(HANDLE handle)
@@ -45,6 +47,7 @@ std::optional<Identity> identityOfHandle(HANDLE handle)
     id.kind = Identity::Kind::File;
     id.volume = info.dwVolumeSerialNumber;
     id.index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return id;
 }
 
@@ -152,9 +155,13 @@ Identity identityOfStandard(FileUse use)
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
         if (const std::optional<Identity> file = identityOfHandle(handle))
             return *file;
-        // Some systems (Wine among them) cannot tell which file a redirection opened.
+        // Some systems (Wine among them) cannot tell which file a redirection opened; its size
+        // still tells it from files of another size.
         if (isDiskFile(handle)) {
             id.kind = Identity::Kind::UnknownFile;
+            LARGE_INTEGER size {};
+            if (::GetFileSizeEx(handle, &size))
+                id.size = std::uint64_t(size.QuadPart);
             return id;
         }
     }
@@ -173,10 +180,12 @@ FileRelation relationOf(const std::string &a, FileUse useA, const std::string &b
         return FileRelation::SameStream;
     const Identity x = streamA ? identityOfStandard(useA) : identityOfName(a);
     const Identity y = streamB ? identityOfStandard(useB) : identityOfName(b);
-    // A redirection into a file that cannot be told may be into any file that exists: it is
-    // taken for the same, so that `>> keys.map` never appends to the map a command reads.
+    // A redirection into a file that cannot be told may be into any file that exists with its
+    // size: it is taken for the same, so that `>> keys.map` never appends to the map a command
+    // reads (and `> keys.map`, which empties it, never reads an empty map).
     const auto unknownWith = [](const Identity &p, const Identity &q) {
-        return p.kind == Identity::Kind::UnknownFile && q.kind == Identity::Kind::File;
+        return p.kind == Identity::Kind::UnknownFile && q.kind == Identity::Kind::File
+            && (!p.size || !q.size || *p.size == *q.size);
     };
     if (unknownWith(x, y) || unknownWith(y, x))
         return FileRelation::SameFile;

@@ -12,9 +12,10 @@ namespace {
 TEST(CellsOutside, CountsAndNamesTheKeysBeyondThePicture)
 {
     keymap::KeyMapCells map {};
-    keymap::paintZones(map, {{0, 70, 10, 20, 49, false}, // KBD_esc, rows 70-89
-                             {310, 0, 10, 5, 1, true},   // KBD_1, columns 310-319
-                             {0, 0, 5, 5, 0, true}});    // None locked: binds nothing
+    keymap::paintZones(map,
+                       {{0, 70, 10, 20, 49, false}, // KBD_esc, rows 70-89
+                        {310, 0, 10, 5, 1, true}, // KBD_1, columns 310-319
+                        {0, 0, 5, 5, 0, true}}); // None locked: binds nothing
     const struct
     {
         int columns, rows;
