@@ -12,8 +12,9 @@ set(CMAKE_C_COMPILER ${TOVRIK_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TOVRIK_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TOVRIK_MINGW_PREFIX}-windres)
 
-# Libraries and headers come from the cross tree only; programs (gzip, Wine) from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${TOVRIK_MINGW_PREFIX})
+# Libraries and headers come from the cross tree only, and from the Windows builds named by
+# CMAKE_PREFIX_PATH (Qt from scripts/build-qt-windows); programs (gzip, Wine) from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${TOVRIK_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

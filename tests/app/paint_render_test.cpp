@@ -158,9 +158,9 @@ TEST_F(PaintAgainstRender, RandomZonesOverALoadedMapGiveTheSameMap)
     std::mt19937 random(1234);
     std::vector<Zone> zones;
     for (int i = 0; i < 150; ++i) {
-        const auto near
+        const auto around
             = [&](int span) { return std::int32_t(int(random() % unsigned(span)) - 30); };
-        zones.push_back({near(380), near(180), near(120), near(90),
+        zones.push_back({around(380), around(180), around(120), around(90),
                          int(random() % unsigned(keymap::KeyCount)), random() % 2 == 0});
     }
     expectSameMaps(zones, "base.map");
