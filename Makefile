@@ -1,5 +1,6 @@
 # Thin wrapper over CMake. `make run` builds and starts the editor, `make test` runs every test.
-# `make test-windows` builds the core, tvk and their tests for Windows and runs them under Wine.
+# `make test-windows` builds the core, tvk, the editor and their tests for Windows and runs them
+# under Wine.
 BUILD_DIR ?= build
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_CMAKE_ARGS ?=
