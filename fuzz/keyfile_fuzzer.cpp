@@ -34,8 +34,8 @@ void checkZones(const keymap::KeyFile &file)
 {
     keymap::KeyMapCells covered {};
     for (const keymap::Zone &zone : keymap::coverZones(file.cells, file.rows)) {
-        for (int y = zone.rect.top; y < zone.rect.top + zone.rect.height; ++y)
-            for (int x = zone.rect.left; x < zone.rect.left + zone.rect.width; ++x) {
+        for (int y = zone.rect.y; y < zone.rect.bottom(); ++y)
+            for (int x = zone.rect.x; x < zone.rect.right(); ++x) {
                 std::uint8_t &cell = covered[std::size_t(keymap::cellIndex(x, y))];
                 if (cell != 0 || zone.cell == 0)
                     std::abort(); // zones overlap, or one holds None
