@@ -69,6 +69,12 @@ void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, con
     update();
 }
 
+void TKestGraphicButton::LoadButtonMask(const QString &source)
+{
+    loadStored(m_mask, m_maskSource, source);
+    applyRegion();
+}
+
 void TKestGraphicButton::SetButtonMask(const image::TBitmap *value)
 {
     m_mask = value ? *value : image::TBitmap();
@@ -77,6 +83,7 @@ void TKestGraphicButton::SetButtonMask(const image::TBitmap *value)
         if (!parentWidget())
             throw platform::NoParentWindow(objectName().toStdString());
         clearMask();
+        m_regionPending = false;
     } else if (isOneBit(m_mask)) {
         resize(value->Width(), value->Height());
         ApplyMaskRegion();
@@ -96,6 +103,7 @@ void TKestGraphicButton::ApplyMaskRegion()
 
 void TKestGraphicButton::applyRegion()
 {
+    m_regionPending = false;
     if (!isOneBit(m_mask)) {
         clearMask();
         return;
@@ -149,8 +157,8 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_drawingNow) {
         if (m_regionPending) {
-            m_regionPending = false;
-            // A lone top-level button has no parent window to raise about; it is its own window.
+            // A mask written through the accessor, never applied. A lone top-level button has
+            // no parent window to raise about; it is its own window.
             applyRegion();
             // This paint was clipped before the shape existed; keep the cut-away part clean.
             if (!mask().isEmpty())

@@ -23,9 +23,10 @@ class QMouseEvent;
 // ButtonDown, ButtonMouseOver and ButtonMask properties, a resource path such as
 // ":/arrows/arrow-up.bmp"). Reading the description loads each file straight into the owned
 // bitmap, as it is stored, a one-bit mask staying one-bit: the setters are not used, so the
-// button keeps the box it was placed with and builds its shape from the mask at its first
-// paint. The bitmap accessors hand out the owned bitmaps themselves; writing into one goes past
-// the setters in the same way.
+// button keeps the box it was placed with; it takes its shape from the mask as the mask is read,
+// so that its first paint is already clipped to it. The bitmap accessors hand out the owned
+// bitmaps themselves; writing into one goes past the setters and the loads, and a mask written
+// so before the first paint gives the button its shape at that paint.
 class TKestGraphicButton : public QWidget
 {
     Q_OBJECT
@@ -70,8 +71,9 @@ public:
     void SetButtonMask(const image::TBitmap *value);
 
     // The stored bitmaps as a form's description names them: a file or resource path read into
-    // the owned bitmap as it stands, with no resize and no new shape (a shape waits for the
-    // first paint, later ones for the mask setter). An empty path empties the bitmap; a file that
+    // the owned bitmap as it stands, with no resize. A mask read so shapes the button at once, a
+    // one-bit one to its shape, anything else to no shape, whether or not the button has a parent
+    // (a lone top-level button is its own window). An empty path empties the bitmap; a file that
     // cannot be read as a bitmap leaves it empty and is reported as a Qt warning (a form being read
     // has no one to raise to). The setters above give a bitmap that no longer comes from a file:
     // its source reads empty.
@@ -81,7 +83,7 @@ public:
     {
         loadStored(m_mouseOver, m_mouseOverSource, source);
     }
-    void LoadButtonMask(const QString &source) { loadStored(m_mask, m_maskSource, source); }
+    void LoadButtonMask(const QString &source);
     const QString &ButtonUpSource() const { return m_upSource; }
     const QString &ButtonDownSource() const { return m_downSource; }
     const QString &ButtonMouseOverSource() const { return m_mouseOverSource; }
@@ -100,6 +102,8 @@ public:
     // no parent window.
     void ApplyMaskRegion();
 
+    // True until the button's shape is first settled: by the mask setter (null or a one-bit
+    // mask), a mask read from its source, ApplyMaskRegion or else the first paint.
     bool RegionPending() const { return m_regionPending; }
     bool Pressed() const { return m_pressed; }
     bool MouseInside() const { return m_mouseInside; }

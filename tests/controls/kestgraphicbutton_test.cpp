@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -641,8 +642,9 @@ TEST(DressedButton, TakesItsShapeAtTheFirstPaintAndKeepsItsBox)
 }
 
 // A stored bitmap named by a form's description goes straight into the owned bitmap, as it is
-// stored (a one-bit mask stays one-bit): the box stays as placed, the shape waits for the first
-// paint. A file that cannot be read leaves the bitmap empty, with a warning.
+// stored (a one-bit mask stays one-bit): the box stays as placed, and the mask shapes the button
+// as it is read, before any paint. A file that cannot be read leaves the bitmap empty, with a
+// warning.
 TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
 {
     QWidget window;
@@ -656,8 +658,8 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
     EXPECT_EQ(button.ButtonMask(), diamondMask());
     EXPECT_EQ(button.property("ButtonMask").toString(), ":/arrows/diamond-mask.bmp");
     EXPECT_EQ(button.size(), QSize(33, 34));
-    EXPECT_TRUE(button.RegionPending());
-    EXPECT_TRUE(button.mask().isEmpty());
+    EXPECT_FALSE(button.RegionPending());
+    EXPECT_EQ(button.mask(), RegionFromMask(diamondMask()));
 
     bool warned = false;
     static bool *seen = nullptr;
@@ -679,6 +681,55 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
     EXPECT_TRUE(button.ButtonUpSource().isEmpty());
     button.LoadButtonMask(QString());
     EXPECT_TRUE(button.ButtonMask().Empty());
+    EXPECT_TRUE(button.mask().isEmpty()) << "no mask, no shape";
+}
+
+// A lone button is its own window: a mask read from its source shapes it as well, with no parent
+// window to raise about; so does one that is not one-bit, to no shape.
+TEST(StoredArtwork, AMaskReadShapesALoneButtonToo)
+{
+    TKestGraphicButton button;
+    button.LoadButtonMask(QStringLiteral(":/arrows/diamond-mask.bmp"));
+    EXPECT_FALSE(button.RegionPending());
+    EXPECT_EQ(button.mask(), RegionFromMask(diamondMask()));
+    button.LoadButtonMask(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(button.ButtonMask().BitsPerPixel(), 8);
+    EXPECT_TRUE(button.mask().isEmpty());
+}
+
+// A window of buttons dressed from their sources shows its first frame in one paint of each
+// control: no button changes its shape while the window is being painted, which would have the
+// window painted once more.
+TEST(StoredArtwork, TheFirstFrameIsOnePaintOfEachControl)
+{
+    struct Counter : QObject
+    {
+        std::map<QObject *, int> paints;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    Log log;
+    Backdrop window(log);
+    window.installEventFilter(&counter);
+    std::vector<TKestGraphicButton *> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new TKestGraphicButton(&window);
+        button->setGeometry(10 + 25 * i, 10, 31, 31);
+        button->setProperty("ButtonUp", QStringLiteral(":/arrows/arrow-up.bmp"));
+        button->setProperty("ButtonMask", QStringLiteral(":/arrows/diamond-mask.bmp"));
+        button->installEventFilter(&counter);
+        buttons.push_back(button);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    EXPECT_EQ(counter.paints[&window], 1);
+    for (TKestGraphicButton *button : buttons)
+        EXPECT_EQ(counter.paints[button], 1);
 }
 
 TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)
