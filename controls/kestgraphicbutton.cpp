@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -19,6 +20,38 @@ namespace {
 bool isOneBit(const image::TBitmap &bitmap)
 {
     return bitmap.Width() > 0 && bitmap.BitsPerPixel() == 1;
+}
+
+// Reads the file or resource at `path` as a bitmap; false when it cannot be read as one.
+bool readBitmap(const QString &path, image::TBitmap &bitmap)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    try {
+        bitmap.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
+                              std::size_t(data.size()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The bitmaps stored as Qt resources, each read and decoded once: what a resource path names
+// stays the same while the program runs, and the buttons of a window mostly share their artwork
+// (the editor's twelve arrow buttons show nine images between them). A file on disk may change,
+// so it is read at every load.
+const image::TBitmap *resourceBitmap(const QString &path)
+{
+    static QHash<QString, image::TBitmap> decoded;
+    const auto known = decoded.constFind(path);
+    if (known != decoded.constEnd())
+        return &*known;
+    image::TBitmap bitmap;
+    if (!readBitmap(path, bitmap))
+        return nullptr;
+    return &*decoded.insert(path, std::move(bitmap));
 }
 
 } // namespace
@@ -51,17 +84,16 @@ void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, con
     target = image::TBitmap();
     if (path.isEmpty())
         return;
-    QFile file(path);
     bool loaded = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        try {
-            target.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
-                                  std::size_t(data.size()));
+    if (path.startsWith(QLatin1Char(':'))) {
+        if (const image::TBitmap *stored = resourceBitmap(path)) {
+            target = *stored;
             loaded = true;
-        } catch (const std::exception &) {
-            target = image::TBitmap();
         }
+    } else {
+        loaded = readBitmap(path, target);
+        if (!loaded)
+            target = image::TBitmap();
     }
     if (!loaded)
         qWarning("%s %s: cannot read the bitmap %s", metaObject()->className(),

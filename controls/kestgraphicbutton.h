@@ -73,10 +73,11 @@ public:
     // The stored bitmaps as a form's description names them: a file or resource path read into
     // the owned bitmap as it stands, with no resize. A mask read so shapes the button at once, a
     // one-bit one to its shape, anything else to no shape, whether or not the button has a parent
-    // (a lone top-level button is its own window). An empty path empties the bitmap; a file that
-    // cannot be read as a bitmap leaves it empty and is reported as a Qt warning (a form being read
-    // has no one to raise to). The setters above give a bitmap that no longer comes from a file:
-    // its source reads empty.
+    // (a lone top-level button is its own window). A resource (a path from ':') is read and
+    // decoded once for every button that names it, a file at every load. An empty path empties
+    // the bitmap; a file that cannot be read as a bitmap leaves it empty and is reported as a Qt
+    // warning (a form being read has no one to raise to). The setters above give a bitmap that no
+    // longer comes from a file: its source reads empty.
     void LoadButtonUp(const QString &source) { loadStored(m_up, m_upSource, source); }
     void LoadButtonDown(const QString &source) { loadStored(m_down, m_downSource, source); }
     void LoadButtonMouseOver(const QString &source)

@@ -3,6 +3,7 @@
 // window's surface.
 #include "controls/kestgraphicbutton.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -682,6 +684,33 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
     button.LoadButtonMask(QString());
     EXPECT_TRUE(button.ButtonMask().Empty());
     EXPECT_TRUE(button.mask().isEmpty()) << "no mask, no shape";
+}
+
+// The artwork stored as resources is shared by every button that names it; a file on disk is
+// read at every load, so a button loaded after the file changed shows the new picture.
+TEST(StoredArtwork, AFileIsReadAgainAtEveryLoad)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("tovrik-artwork");
+    const QString path = QString::fromStdString((folder / "face.bmp").string());
+    QWidget window;
+    TKestGraphicButton first(&window), second(&window), shared(&window);
+    solid(4, 4, 0x808080).SaveToFile(path.toStdString());
+    first.LoadButtonUp(path);
+    solid(6, 3, 0x0000FF).SaveToFile(path.toStdString());
+    second.LoadButtonUp(path);
+    EXPECT_EQ(first.ButtonUp(), solid(4, 4, 0x808080));
+    EXPECT_EQ(second.ButtonUp(), solid(6, 3, 0x0000FF));
+    std::filesystem::remove_all(folder);
+
+    first.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    shared.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(first.ButtonUp(), shared.ButtonUp());
+    EXPECT_EQ(first.ButtonUp().Width(), 31);
+    // Each button owns its copy: writing into one leaves the other as stored.
+    first.ButtonUp().SetPixel(0, 0, 0);
+    EXPECT_FALSE(first.ButtonUp() == shared.ButtonUp());
+    second.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(second.ButtonUp(), shared.ButtonUp());
 }
 
 // A lone button is its own window: a mask read from its source shapes it as well, with no parent
