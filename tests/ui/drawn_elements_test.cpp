@@ -226,3 +226,42 @@ TEST(BitmapImage, ConvertsOnlyThePartWithinTheLimit)
         }
     }
 }
+
+// Every pixel of an indexed bitmap turns into the colour TBitmap::Pixel gives it: through the
+// colour table, an index beyond the table black, whatever the bit depth, the width's last
+// partial byte and the order the rows are stored in.
+TEST(BitmapImage, IndexedPixelsTakeTheirTableColours)
+{
+    const struct
+    {
+        int bitCount;
+        int width;
+        std::size_t tableSize;
+    } cases[] = {{1, 13, 2}, {1, 9, 1}, {4, 7, 16}, {4, 5, 3}, {8, 11, 256}, {8, 6, 5}};
+    for (const auto &c : cases) {
+        std::vector<std::uint32_t> table;
+        for (std::size_t i = 0; i < c.tableSize; ++i)
+            table.push_back(std::uint32_t(0x123456u * (i + 1)) & 0xFFFFFFu);
+        image::TBitmap picture(c.width, 4, c.bitCount, table);
+        const unsigned indices = 1u << c.bitCount;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < c.width; ++x)
+                picture.SetPixel(x, y, unsigned(x * 7 + y * 3) % indices);
+        image::TBitmap stored;
+        const std::vector<std::uint8_t> bytes = picture.SaveToMemory();
+        stored.LoadFromMemory(bytes.data(), bytes.size());
+        for (const image::TBitmap *bitmap : {&picture, &stored}) {
+            const QImage image = ui::toQImage(*bitmap);
+            ASSERT_EQ(image.size(), QSize(c.width, 4));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::uint32_t bgr = bitmap->Pixel(x, y);
+                    const QRgb expected
+                        = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+                    EXPECT_EQ(at(image, x, y), expected & 0xFFFFFFu)
+                        << c.bitCount << " bits, " << c.tableSize << " colours, at " << x << ","
+                        << y << (bitmap == &stored ? " (stored)" : "");
+                }
+        }
+    }
+}
