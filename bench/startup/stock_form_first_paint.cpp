@@ -87,18 +87,55 @@ QLineEdit *lineEdit(QWidget *parent, QRect geometry)
     return edit;
 }
 
-// The key list's 113 lines: "None", then the names padded to 17 characters and their codes, as
-// the editor lists its keys.
+// The key list's 113 lines, the editor's own texts: "None", the 99 key names padded to 17
+// characters and followed by their codes, and the 13 action lines.
 void fillKeyList(QListWidget *list)
 {
-    for (int code = 0; code < 113; ++code) {
-        QString text = QStringLiteral("None");
-        if (code > 0) {
-            text = QStringLiteral("KBD_%1").arg(code);
-            text.resize(17, QLatin1Char(' '));
-            text += QString::number(code);
-        }
-        auto *item = new QListWidgetItem(text, list);
+    static const char *const keys[]
+        = {"KBD_1",          "KBD_2",         "KBD_3",           "KBD_4",
+           "KBD_5",          "KBD_6",         "KBD_7",           "KBD_8",
+           "KBD_9",          "KBD_0",         "KBD_q",           "KBD_w",
+           "KBD_e",          "KBD_r",         "KBD_t",           "KBD_y",
+           "KBD_u",          "KBD_i",         "KBD_o",           "KBD_p",
+           "KBD_a",          "KBD_s",         "KBD_d",           "KBD_f",
+           "KBD_g",          "KBD_h",         "KBD_j",           "KBD_k",
+           "KBD_l",          "KBD_z",         "KBD_x",           "KBD_c",
+           "KBD_v",          "KBD_b",         "KBD_n",           "KBD_m",
+           "KBD_f1",         "KBD_f2",        "KBD_f3",          "KBD_f4",
+           "KBD_f5",         "KBD_f6",        "KBD_f7",          "KBD_f8",
+           "KBD_f9",         "KBD_f10",       "KBD_f11",         "KBD_f12",
+           "KBD_esc",        "KBD_tab",       "KBD_backspace",   "KBD_enter",
+           "KBD_space",      "KBD_leftalt",   "KBD_rightalt",    "KBD_leftctrl",
+           "KBD_rightctrl",  "KBD_leftshift", "KBD_rightshift",  "KBD_capslock",
+           "KBD_scrolllock", "KBD_numlock",   "KBD_grave",       "KBD_minus",
+           "KBD_equals",     "KBD_backslash", "KBD_leftbracket", "KBD_rightbracket",
+           "KBD_semicolon",  "KBD_quote",     "KBD_period",      "KBD_comma",
+           "KBD_slash",      "KBD_insert",    "KBD_home",        "KBD_pageup",
+           "KBD_delete",     "KBD_end",       "KBD_pagedown",    "KBD_left",
+           "KBD_up",         "KBD_down",      "KBD_right",       "KBD_kp1",
+           "KBD_kp2",        "KBD_kp3",       "KBD_kp4",         "KBD_kp5",
+           "KBD_kp6",        "KBD_kp7",       "KBD_kp8",         "KBD_kp9",
+           "KBD_kp0",        "KBD_kpslash",   "KBD_kpmultiply",  "KBD_kpminus",
+           "KBD_kpplus",     "KBD_kpenter",   "KBD_kpperiod"};
+    static const char *const actions[]
+        = {"KBD_LAST //Dummy - don't use", "KBD_CCI //cpu cycles inc",
+           "KBD_CCD //cpu cycles dec",     "KBD_IFS //frameskip inc",
+           "KBD_DFS //frameskip dec",      "KBD_RMC //mouse right button click",
+           "KBD_MNC //mouse noclick mode", "KBD_NT //next toolbar",
+           "KBD_PT //previous toolbar",    "KBD_EXIT //exit tovrik",
+           "KBD_LMC //left mouse click",   "KBD_SC //scrollbar",
+           "KBD_MMC //middle mouse click"};
+    QStringList lines {QStringLiteral("None")};
+    int code = 1;
+    for (const char *key : keys) {
+        QString line = QString::fromLatin1(key);
+        line.resize(17, QLatin1Char(' '));
+        lines.append(line + QString::number(code++));
+    }
+    for (const char *action : actions)
+        lines.append(QString::fromLatin1(action));
+    for (const QString &line : lines) {
+        auto *item = new QListWidgetItem(line, list);
         item->setSizeHint(QSize(0, 14));
     }
     list->setCurrentRow(-1);
