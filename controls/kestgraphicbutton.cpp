@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QResource>
 #include <QWindow>
 
 #include <exception>
@@ -22,13 +23,9 @@ bool isOneBit(const image::TBitmap &bitmap)
     return bitmap.Width() > 0 && bitmap.BitsPerPixel() == 1;
 }
 
-// Reads the file or resource at `path` as a bitmap; false when it cannot be read as one.
-bool readBitmap(const QString &path, image::TBitmap &bitmap)
+// Decodes `data` as a bitmap; false when it is not one.
+bool decodeBitmap(const QByteArray &data, image::TBitmap &bitmap)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
     try {
         bitmap.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
                               std::size_t(data.size()));
@@ -36,6 +33,13 @@ bool readBitmap(const QString &path, image::TBitmap &bitmap)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// Reads the file at `path` as a bitmap; false when it cannot be read as one.
+bool readBitmap(const QString &path, image::TBitmap &bitmap)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && decodeBitmap(file.readAll(), bitmap);
 }
 
 // The bitmaps stored as Qt resources, each read and decoded once: what a resource path names
@@ -48,10 +52,11 @@ const image::TBitmap *resourceBitmap(const QString &path)
     const auto known = decoded.constFind(path);
     if (known != decoded.constEnd())
         return &*known;
+    const QResource resource(path);
     image::TBitmap bitmap;
-    if (!readBitmap(path, bitmap))
+    if (!resource.isValid() || !decodeBitmap(resource.uncompressedData(), bitmap))
         return nullptr;
-    return &*decoded.insert(path, std::move(bitmap));
+    return &*decoded.emplace(path, std::move(bitmap));
 }
 
 } // namespace
@@ -198,11 +203,15 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
         }
         m_onScreen = Face::Up;
     }
-    // The control's colour, which it takes from its parent, wherever no image covers it.
-    painter.fillRect(rect(), palette().window());
-    const image::TBitmap &image = faceBitmap(m_onScreen);
-    if (!image.Empty())
-        painter.drawImage(0, 0, ui::toQImage(image));
+    // The image, opaque, at the corner; the control's colour, which it takes from its parent,
+    // wherever it does not cover.
+    const image::TBitmap &bitmap = faceBitmap(m_onScreen);
+    const QImage image = bitmap.Empty() ? QImage() : ui::toQImage(bitmap);
+    const QBrush colour = palette().window();
+    for (const QRect &uncovered : QRegion(rect()).subtracted(QRegion(image.rect())))
+        painter.fillRect(uncovered, colour);
+    if (!image.isNull())
+        painter.drawImage(0, 0, image);
     if (m_designing && !m_drawingNow) {
         QPen dotted(Qt::black);
         dotted.setDashPattern({1, 1});
