@@ -7,7 +7,6 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -15,6 +14,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -42,24 +42,40 @@ bool readBitmap(const QString &path, image::TBitmap &bitmap)
     return file.open(QIODevice::ReadOnly) && decodeBitmap(file.readAll(), bitmap);
 }
 
-// The bitmaps stored as Qt resources, each read and decoded once: what a resource path names
-// stays the same while the program runs, and the buttons of a window mostly share their artwork
-// (the editor's twelve arrow buttons show nine images between them). A file on disk may change,
-// so it is read at every load.
-const image::TBitmap *resourceBitmap(const QString &path)
-{
-    static QHash<QString, image::TBitmap> decoded;
-    const auto known = decoded.constFind(path);
-    if (known != decoded.constEnd())
-        return &*known;
-    const QResource resource(path);
-    image::TBitmap bitmap;
-    if (!resource.isValid() || !decodeBitmap(resource.uncompressedData(), bitmap))
-        return nullptr;
-    return &*decoded.emplace(path, std::move(bitmap));
-}
-
 } // namespace
+
+// A bitmap stored as a Qt resource, read and decoded once, and the image it is drawn as,
+// converted at its first paint: what a resource path names stays the same while the program
+// runs, and the buttons of a window mostly share their artwork (the editor's twelve arrow
+// buttons show nine images between them). A file on disk may change, so it is read at every
+// load and drawn from the button's own bitmap.
+struct TKestGraphicButton::Artwork
+{
+    image::TBitmap bitmap;
+    mutable QImage image;
+
+    const QImage &drawn() const
+    {
+        if (image.isNull())
+            image = ui::toQImage(bitmap);
+        return image;
+    }
+
+    // The artwork of the resource at `path`, read on first asking; null when it cannot be read
+    // as a bitmap. It lasts for the run, where every button can point to it.
+    static const Artwork *stored(const QString &path)
+    {
+        static std::map<QString, Artwork> decoded;
+        const auto known = decoded.find(path);
+        if (known != decoded.end())
+            return &known->second;
+        const QResource resource(path);
+        Artwork artwork;
+        if (!resource.isValid() || !decodeBitmap(resource.uncompressedData(), artwork.bitmap))
+            return nullptr;
+        return &decoded.emplace(path, std::move(artwork)).first->second;
+    }
+};
 
 TKestGraphicButton::TKestGraphicButton(QWidget *parent)
     : QWidget(parent)
@@ -83,16 +99,19 @@ void TKestGraphicButton::setImage(image::TBitmap &target, QString &source,
     update();
 }
 
-void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, const QString &path)
+const TKestGraphicButton::Artwork *
+TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, const QString &path)
 {
     source = path;
     target = image::TBitmap();
     if (path.isEmpty())
-        return;
+        return nullptr;
+    const Artwork *artwork = nullptr;
     bool loaded = false;
     if (path.startsWith(QLatin1Char(':'))) {
-        if (const image::TBitmap *stored = resourceBitmap(path)) {
-            target = *stored;
+        artwork = Artwork::stored(path);
+        if (artwork) {
+            target = artwork->bitmap;
             loaded = true;
         }
     } else {
@@ -104,6 +123,7 @@ void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, con
         qWarning("%s %s: cannot read the bitmap %s", metaObject()->className(),
                  qPrintable(objectName()), qPrintable(path));
     update();
+    return artwork;
 }
 
 void TKestGraphicButton::LoadButtonMask(const QString &source)
@@ -176,6 +196,17 @@ const image::TBitmap &TKestGraphicButton::faceBitmap(Face face) const
     return m_up;
 }
 
+QImage TKestGraphicButton::faceImage(Face face) const
+{
+    const Artwork *stored = face == Face::Down ? m_downStored
+        : face == Face::MouseOver              ? m_mouseOverStored
+                                               : m_upStored;
+    if (stored)
+        return stored->drawn();
+    const image::TBitmap &bitmap = faceBitmap(face);
+    return bitmap.Empty() ? QImage() : ui::toQImage(bitmap);
+}
+
 // The mouse handlers show an image at once, not at the next paint. Qt only paints inside a
 // paint event, so the handler notes the image and has the paint run now; a paint the system
 // asks for on its own always shows the up image.
@@ -205,8 +236,7 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
     }
     // The image, opaque, at the corner; the control's colour, which it takes from its parent,
     // wherever it does not cover.
-    const image::TBitmap &bitmap = faceBitmap(m_onScreen);
-    const QImage image = bitmap.Empty() ? QImage() : ui::toQImage(bitmap);
+    const QImage image = faceImage(m_onScreen);
     const QBrush colour = palette().window();
     for (const QRect &uncovered : QRegion(rect()).subtracted(QRegion(image.rect())))
         painter.fillRect(uncovered, colour);

@@ -4,6 +4,7 @@
 #include "controls/kestgraphicbutton.h"
 #include "platform/errors.h"
 #include "tests/support/scratch.h"
+#include "ui/bitmapimage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -711,6 +712,42 @@ TEST(StoredArtwork, AFileIsReadAgainAtEveryLoad)
     EXPECT_FALSE(first.ButtonUp() == shared.ButtonUp());
     second.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
     EXPECT_EQ(second.ButtonUp(), shared.ButtonUp());
+}
+
+// Buttons that show the same resource draw it alike; a face written through its accessor, even
+// through a reference kept across paints, is drawn as written, never as the resource it was read
+// from.
+TEST(StoredArtwork, AFaceWrittenThroughTheAccessorIsDrawnAsWritten)
+{
+    Log log;
+    Backdrop window(log);
+    const auto dressed = [&](int x) {
+        auto *button = new TKestGraphicButton(&window);
+        button->setGeometry(x, 10, 31, 31);
+        button->LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+        return button;
+    };
+    TKestGraphicButton *plain = dressed(0);
+    TKestGraphicButton *written = dressed(40);
+    TKestGraphicButton *kept = dressed(80);
+    written->ButtonUp() = solid(31, 31, 0x808080);
+    image::TBitmap &face = kept->ButtonUp();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto surface
+        = [&] { return window.windowHandle()->screen()->grabWindow(window.winId()).toImage(); };
+    const QImage stored = ui::toQImage(plain->ButtonUp());
+    QImage shot = surface();
+    for (const int x : {0, 80})
+        for (const QPoint p : {QPoint(15, 15), QPoint(3, 3), QPoint(15, 5)})
+            EXPECT_EQ(shot.pixel(x + p.x(), 10 + p.y()), stored.pixel(p)) << x;
+    EXPECT_EQ(shot.pixel(40 + 15, 10 + 15), UpColour);
+
+    face = solid(31, 31, 0x0000FF); // red, written after the first paint
+    kept->repaint();
+    shot = surface();
+    EXPECT_EQ(shot.pixel(80 + 15, 10 + 15), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(0 + 15, 10 + 15), stored.pixel(15, 15)) << "the others keep the stored";
 }
 
 // A lone button is its own window: a mask read from its source shapes it as well, with no parent
