@@ -10,7 +10,9 @@
 // peak resident memory beside them, and the editor's time against each yardstick as the ratio of
 // the medians with the spread of the ratios within each round.
 //
-// Usage: startup_bench [--rounds N] [--editor PATH]
+// Usage: startup_bench [--rounds N] [--editor PATH] [--compare PATH]
+// --compare adds another build of the editor (an earlier one, say) to the same rounds, measured
+// and reported as the editor is.
 // Goals: the editor at most 1.02 times the stock-widget window to the first frame, and at most
 // 1.15 times the one-label window to the first frame and in memory.
 #include "xsession.h"
@@ -123,14 +125,17 @@ int main(int argc, char **argv)
 {
     int rounds = 30;
     std::string editor = EDITOR_EXECUTABLE;
+    std::string compared;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--editor") == 0)
             editor = argv[i + 1];
+        else if (std::strcmp(argv[i], "--compare") == 0)
+            compared = argv[i + 1];
     }
 
-    // The same private runtime folder for all three, as a desktop session would give them.
+    // The same private runtime folder for all, as a desktop session would give them.
     char runtime[] = "/tmp/tovrik-startup-XXXXXX";
     if (!::mkdtemp(runtime)) {
         std::fprintf(stderr, "startup_bench: no runtime folder\n");
@@ -149,11 +154,14 @@ int main(int argc, char **argv)
         std::vector<std::string> argv;
         std::vector<double> ms, cpu, mib;
     };
-    // The editor first; the yardsticks in the order of their report.
-    std::vector<Program> programs = {{"editor", {editor}, {}, {}, {}},
-                                     {"stock-widget window", {STOCK_FORM_FIRST_PAINT}, {}, {}, {}},
-                                     {"one-label window", {BARE_FIRST_PAINT, "--text"}, {}, {}, {}},
-                                     {"bare window", {BARE_FIRST_PAINT}, {}, {}, {}}};
+    // The editors first; the yardsticks in the order of their report.
+    std::vector<Program> programs = {{"editor", {editor}, {}, {}, {}}};
+    if (!compared.empty())
+        programs.push_back({"compared editor", {compared}, {}, {}, {}});
+    const std::size_t editors = programs.size();
+    programs.push_back({"stock-widget window", {STOCK_FORM_FIRST_PAINT}, {}, {}, {}});
+    programs.push_back({"one-label window", {BARE_FIRST_PAINT, "--text"}, {}, {}, {}});
+    programs.push_back({"bare window", {BARE_FIRST_PAINT}, {}, {}, {}});
     const std::size_t count = programs.size();
     // One round unmeasured, so that every program starts from a warm page cache.
     for (Program &p : programs)
@@ -194,15 +202,24 @@ int main(int argc, char **argv)
                     what, median(editorValues) / median(yardstickValues), median(ratios),
                     quartile(1), quartile(3), ratios.front(), ratios.back());
     };
-    std::printf("\nThe editor against each yardstick: the ratio of the medians, and the ratios "
-                "within each round\n");
-    const Program &e = programs[0];
-    for (std::size_t k = 1; k < count; ++k) {
-        const Program &p = programs[k];
-        std::printf("%s\n", p.name);
-        against("first frame", e.ms, p.ms);
-        against("cpu time", e.cpu, p.cpu);
-        against("peak memory", e.mib, p.mib);
+    for (std::size_t i = 0; i < editors; ++i) {
+        const Program &e = programs[i];
+        std::printf("\nThe %s against each yardstick: the ratio of the medians, and the ratios "
+                    "within each round\n",
+                    e.name);
+        for (std::size_t k = editors; k < count; ++k) {
+            const Program &p = programs[k];
+            std::printf("%s\n", p.name);
+            against("first frame", e.ms, p.ms);
+            against("cpu time", e.cpu, p.cpu);
+            against("peak memory", e.mib, p.mib);
+        }
+    }
+    if (editors > 1) {
+        std::printf("\nThe editor against the compared editor\n");
+        against("first frame", programs[0].ms, programs[1].ms);
+        against("cpu time", programs[0].cpu, programs[1].cpu);
+        against("peak memory", programs[0].mib, programs[1].mib);
     }
     std::printf("Goals: the editor at most 1.02 times the stock-widget window to the first frame; "
                 "at most 1.15 times the one-label window to the first frame and in peak "
