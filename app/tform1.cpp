@@ -5,7 +5,9 @@
 #include "platform/convert.h"
 #include "platform/saturate.h"
 #include "ui/application.h"
+#include "ui/fontfamilies.h"
 
+#include <QEvent>
 #include <QListWidgetItem>
 
 keymap::KeyMapCells KeyMap {};
@@ -33,12 +35,13 @@ QString text(std::int64_t value)
     return QString::fromStdString(platform::IntToStr(value));
 }
 
-// A font 11 pixels high; Form1.ui names the family.
-QFont pixelFont(QFont font, QFont::StyleHint hint)
+// A font 11 pixels high in the family that draws the one Form1.ui names.
+QFont pixelFont(const QFont &font, QFont::StyleHint hint)
 {
-    font.setStyleHint(hint);
-    font.setPixelSize(11);
-    return font;
+    QFont drawn = ui::withDrawnFamily(font);
+    drawn.setStyleHint(hint);
+    drawn.setPixelSize(11);
+    return drawn;
 }
 
 } // namespace
@@ -47,10 +50,8 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
     // Where the Windows fonts are missing, their metric-compatible stand-ins from Debian's
-    // fonts-liberation. Set before the controls exist, so that no control ever looks for a
-    // missing family through the system's slower fallback search.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    // fonts-liberation draw them (see changeEvent for the window's own font).
+    ui::registerStandInFamilies();
     initArrowResources();
     setupUi(this);
     applyLook();
@@ -60,6 +61,20 @@ TForm1::TForm1(QWidget *parent)
 
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1->selectAll();
+}
+
+// Form1.ui gives the window its font before it builds the controls, and the first edit lays out
+// its text as soon as it exists. The window's font therefore asks for the family that draws it
+// from the moment it is set, so that no control's text ever needs Qt's search for a missing
+// family; the controls that set fonts of their own get theirs in applyLook.
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        const QFont drawn = ui::withDrawnFamily(font());
+        if (drawn.families() != font().families())
+            setFont(drawn);
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm1::applyLook()

@@ -52,6 +52,9 @@ public:
     void Button4Click(QObject *Sender);
     void Button5Click(QObject *Sender);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyLook();
     void bindEvents();

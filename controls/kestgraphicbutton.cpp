@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QResource>
 #include <QWindow>
 
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -21,7 +23,59 @@ bool isOneBit(const image::TBitmap &bitmap)
     return bitmap.Width() > 0 && bitmap.BitsPerPixel() == 1;
 }
 
+// Decodes `data` as a bitmap; false when it is not one.
+bool decodeBitmap(const QByteArray &data, image::TBitmap &bitmap)
+{
+    try {
+        bitmap.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
+                              std::size_t(data.size()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Reads the file at `path` as a bitmap; false when it cannot be read as one.
+bool readBitmap(const QString &path, image::TBitmap &bitmap)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && decodeBitmap(file.readAll(), bitmap);
+}
+
 } // namespace
+
+// A bitmap stored as a Qt resource, read and decoded once, and the image it is drawn as,
+// converted at its first paint: what a resource path names stays the same while the program
+// runs, and the buttons of a window mostly share their artwork (the editor's twelve arrow
+// buttons show nine images between them). A file on disk may change, so it is read at every
+// load and drawn from the button's own bitmap.
+struct TKestGraphicButton::Artwork
+{
+    image::TBitmap bitmap;
+    mutable QImage image;
+
+    const QImage &drawn() const
+    {
+        if (image.isNull())
+            image = ui::toQImage(bitmap);
+        return image;
+    }
+
+    // The artwork of the resource at `path`, read on first asking; null when it cannot be read
+    // as a bitmap. It lasts for the run, where every button can point to it.
+    static const Artwork *stored(const QString &path)
+    {
+        static std::map<QString, Artwork> decoded;
+        const auto known = decoded.find(path);
+        if (known != decoded.end())
+            return &known->second;
+        const QResource resource(path);
+        Artwork artwork;
+        if (!resource.isValid() || !decodeBitmap(resource.uncompressedData(), artwork.bitmap))
+            return nullptr;
+        return &decoded.emplace(path, std::move(artwork)).first->second;
+    }
+};
 
 TKestGraphicButton::TKestGraphicButton(QWidget *parent)
     : QWidget(parent)
@@ -45,28 +99,37 @@ void TKestGraphicButton::setImage(image::TBitmap &target, QString &source,
     update();
 }
 
-void TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, const QString &path)
+const TKestGraphicButton::Artwork *
+TKestGraphicButton::loadStored(image::TBitmap &target, QString &source, const QString &path)
 {
     source = path;
     target = image::TBitmap();
     if (path.isEmpty())
-        return;
-    QFile file(path);
+        return nullptr;
+    const Artwork *artwork = nullptr;
     bool loaded = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        try {
-            target.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(data.constData()),
-                                  std::size_t(data.size()));
+    if (path.startsWith(QLatin1Char(':'))) {
+        artwork = Artwork::stored(path);
+        if (artwork) {
+            target = artwork->bitmap;
             loaded = true;
-        } catch (const std::exception &) {
-            target = image::TBitmap();
         }
+    } else {
+        loaded = readBitmap(path, target);
+        if (!loaded)
+            target = image::TBitmap();
     }
     if (!loaded)
         qWarning("%s %s: cannot read the bitmap %s", metaObject()->className(),
                  qPrintable(objectName()), qPrintable(path));
     update();
+    return artwork;
+}
+
+void TKestGraphicButton::LoadButtonMask(const QString &source)
+{
+    loadStored(m_mask, m_maskSource, source);
+    applyRegion();
 }
 
 void TKestGraphicButton::SetButtonMask(const image::TBitmap *value)
@@ -77,6 +140,7 @@ void TKestGraphicButton::SetButtonMask(const image::TBitmap *value)
         if (!parentWidget())
             throw platform::NoParentWindow(objectName().toStdString());
         clearMask();
+        m_regionPending = false;
     } else if (isOneBit(m_mask)) {
         resize(value->Width(), value->Height());
         ApplyMaskRegion();
@@ -96,6 +160,7 @@ void TKestGraphicButton::ApplyMaskRegion()
 
 void TKestGraphicButton::applyRegion()
 {
+    m_regionPending = false;
     if (!isOneBit(m_mask)) {
         clearMask();
         return;
@@ -131,6 +196,17 @@ const image::TBitmap &TKestGraphicButton::faceBitmap(Face face) const
     return m_up;
 }
 
+QImage TKestGraphicButton::faceImage(Face face) const
+{
+    const Artwork *stored = face == Face::Down ? m_downStored
+        : face == Face::MouseOver              ? m_mouseOverStored
+                                               : m_upStored;
+    if (stored)
+        return stored->drawn();
+    const image::TBitmap &bitmap = faceBitmap(face);
+    return bitmap.Empty() ? QImage() : ui::toQImage(bitmap);
+}
+
 // The mouse handlers show an image at once, not at the next paint. Qt only paints inside a
 // paint event, so the handler notes the image and has the paint run now; a paint the system
 // asks for on its own always shows the up image.
@@ -149,8 +225,8 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_drawingNow) {
         if (m_regionPending) {
-            m_regionPending = false;
-            // A lone top-level button has no parent window to raise about; it is its own window.
+            // A mask written through the accessor, never applied. A lone top-level button has
+            // no parent window to raise about; it is its own window.
             applyRegion();
             // This paint was clipped before the shape existed; keep the cut-away part clean.
             if (!mask().isEmpty())
@@ -158,11 +234,14 @@ void TKestGraphicButton::paintEvent(QPaintEvent *)
         }
         m_onScreen = Face::Up;
     }
-    // The control's colour, which it takes from its parent, wherever no image covers it.
-    painter.fillRect(rect(), palette().window());
-    const image::TBitmap &image = faceBitmap(m_onScreen);
-    if (!image.Empty())
-        painter.drawImage(0, 0, ui::toQImage(image));
+    // The image, opaque, at the corner; the control's colour, which it takes from its parent,
+    // wherever it does not cover.
+    const QImage image = faceImage(m_onScreen);
+    const QBrush colour = palette().window();
+    for (const QRect &uncovered : QRegion(rect()).subtracted(QRegion(image.rect())))
+        painter.fillRect(uncovered, colour);
+    if (!image.isNull())
+        painter.drawImage(0, 0, image);
     if (m_designing && !m_drawingNow) {
         QPen dotted(Qt::black);
         dotted.setDashPattern({1, 1});

@@ -4,6 +4,7 @@
 #include "image/bitmap.h"
 #include "ui/shiftstate.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -23,9 +24,10 @@ class QMouseEvent;
 // ButtonDown, ButtonMouseOver and ButtonMask properties, a resource path such as
 // ":/arrows/arrow-up.bmp"). Reading the description loads each file straight into the owned
 // bitmap, as it is stored, a one-bit mask staying one-bit: the setters are not used, so the
-// button keeps the box it was placed with and builds its shape from the mask at its first
-// paint. The bitmap accessors hand out the owned bitmaps themselves; writing into one goes past
-// the setters in the same way.
+// button keeps the box it was placed with; it takes its shape from the mask as the mask is read,
+// so that its first paint is already clipped to it. The bitmap accessors hand out the owned
+// bitmaps themselves; writing into one goes past the setters and the loads, and a mask written
+// so before the first paint gives the button its shape at that paint.
 class TKestGraphicButton : public QWidget
 {
     Q_OBJECT
@@ -45,9 +47,23 @@ public:
     explicit TKestGraphicButton(QWidget *parent = nullptr);
     ~TKestGraphicButton() override;
 
-    image::TBitmap &ButtonUp() { return m_up; }
-    image::TBitmap &ButtonDown() { return m_down; }
-    image::TBitmap &ButtonMouseOver() { return m_mouseOver; }
+    // A face handed out for writing is drawn from the button's own bitmap from then on, no
+    // longer from the artwork it was read from.
+    image::TBitmap &ButtonUp()
+    {
+        m_upStored = nullptr;
+        return m_up;
+    }
+    image::TBitmap &ButtonDown()
+    {
+        m_downStored = nullptr;
+        return m_down;
+    }
+    image::TBitmap &ButtonMouseOver()
+    {
+        m_mouseOverStored = nullptr;
+        return m_mouseOver;
+    }
     image::TBitmap &ButtonMask() { return m_mask; }
     const image::TBitmap &ButtonUp() const { return m_up; }
     const image::TBitmap &ButtonDown() const { return m_down; }
@@ -56,10 +72,19 @@ public:
 
     // Image setters: copy the bitmap in (null empties the image and keeps the size), size the
     // control to a non-null bitmap, even to 0 x 0 for an empty one, and repaint.
-    void SetButtonUp(const image::TBitmap *value) { setImage(m_up, m_upSource, value); }
-    void SetButtonDown(const image::TBitmap *value) { setImage(m_down, m_downSource, value); }
+    void SetButtonUp(const image::TBitmap *value)
+    {
+        m_upStored = nullptr;
+        setImage(m_up, m_upSource, value);
+    }
+    void SetButtonDown(const image::TBitmap *value)
+    {
+        m_downStored = nullptr;
+        setImage(m_down, m_downSource, value);
+    }
     void SetButtonMouseOver(const image::TBitmap *value)
     {
+        m_mouseOverStored = nullptr;
         setImage(m_mouseOver, m_mouseOverSource, value);
     }
     // Mask setter: null takes the shape away; a one-bit bitmap sizes the control and becomes
@@ -70,18 +95,23 @@ public:
     void SetButtonMask(const image::TBitmap *value);
 
     // The stored bitmaps as a form's description names them: a file or resource path read into
-    // the owned bitmap as it stands, with no resize and no new shape (a shape waits for the
-    // first paint, later ones for the mask setter). An empty path empties the bitmap; a file that
-    // cannot be read as a bitmap leaves it empty and is reported as a Qt warning (a form being read
-    // has no one to raise to). The setters above give a bitmap that no longer comes from a file:
-    // its source reads empty.
-    void LoadButtonUp(const QString &source) { loadStored(m_up, m_upSource, source); }
-    void LoadButtonDown(const QString &source) { loadStored(m_down, m_downSource, source); }
+    // the owned bitmap as it stands, with no resize. A mask read so shapes the button at once, a
+    // one-bit one to its shape, anything else to no shape, whether or not the button has a parent
+    // (a lone top-level button is its own window). A resource (a path from ':') is read and
+    // decoded once for every button that names it, a file at every load. An empty path empties
+    // the bitmap; a file that cannot be read as a bitmap leaves it empty and is reported as a Qt
+    // warning (a form being read has no one to raise to). The setters above give a bitmap that no
+    // longer comes from a file: its source reads empty.
+    void LoadButtonUp(const QString &source) { m_upStored = loadStored(m_up, m_upSource, source); }
+    void LoadButtonDown(const QString &source)
+    {
+        m_downStored = loadStored(m_down, m_downSource, source);
+    }
     void LoadButtonMouseOver(const QString &source)
     {
-        loadStored(m_mouseOver, m_mouseOverSource, source);
+        m_mouseOverStored = loadStored(m_mouseOver, m_mouseOverSource, source);
     }
-    void LoadButtonMask(const QString &source) { loadStored(m_mask, m_maskSource, source); }
+    void LoadButtonMask(const QString &source);
     const QString &ButtonUpSource() const { return m_upSource; }
     const QString &ButtonDownSource() const { return m_downSource; }
     const QString &ButtonMouseOverSource() const { return m_mouseOverSource; }
@@ -100,6 +130,8 @@ public:
     // no parent window.
     void ApplyMaskRegion();
 
+    // True until the button's shape is first settled: by the mask setter (null or a one-bit
+    // mask), a mask read from its source, ApplyMaskRegion or else the first paint.
     bool RegionPending() const { return m_regionPending; }
     bool Pressed() const { return m_pressed; }
     bool MouseInside() const { return m_mouseInside; }
@@ -135,11 +167,14 @@ private:
     friend class KestGraphicButtonAccessible;
 
     enum class Face { Up, Down, MouseOver };
+    // A bitmap read from a resource, shared by every button that shows it (see the .cpp).
+    struct Artwork;
     // Who the rest of a press with the move command belongs to.
     enum class Move { None, System, Own };
 
     void setImage(image::TBitmap &target, QString &source, const image::TBitmap *value);
-    void loadStored(image::TBitmap &target, QString &source, const QString &path);
+    // The artwork the bitmap now is, when it was read from a resource.
+    const Artwork *loadStored(image::TBitmap &target, QString &source, const QString &path);
     void applyRegion();
     bool insideShape(QPoint pos) const;
 
@@ -156,12 +191,18 @@ private:
     bool pressBelongsToMove(const QMouseEvent *event);
 
     const image::TBitmap &faceBitmap(Face face) const;
+    QImage faceImage(Face face) const;
     void drawNow(Face face);
 
     image::TBitmap m_up;
     image::TBitmap m_down;
     image::TBitmap m_mouseOver;
     image::TBitmap m_mask;
+    // Set while a face is, unchanged, the artwork it was read from: it is drawn from the
+    // artwork's image, converted once for all the buttons that show it.
+    const Artwork *m_upStored = nullptr;
+    const Artwork *m_downStored = nullptr;
+    const Artwork *m_mouseOverStored = nullptr;
     bool m_regionPending = true;
     bool m_pressed = false;
     bool m_mouseInside = false;

@@ -2,6 +2,7 @@
 
 #include "platform/saturate.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -174,7 +175,25 @@ void TShape::paintEvent(QPaintEvent *event)
             painter.fillRect(r, m_penColor);
         return;
     }
-    // Dotted: every other pixel along the outline; the gaps take the brush colour.
+    // Dotted: every other pixel along the outline, counted from the shape's corner; the gaps
+    // take the brush colour. A copying pen in opaque colours fills each band rectangle with a
+    // two-by-two tile of the dots and gaps at once, aligned with the corner.
+    const bool opaque
+        = m_penColor.alpha() == 255 && (m_brushStyle == bsClear || m_brushColor.alpha() == 255);
+    if (m_penMode == pmCopy && opaque) {
+        QImage tile(2, 2, QImage::Format_ARGB32_Premultiplied);
+        const QRgb dot = m_penColor.rgba();
+        const QRgb gap = m_brushStyle == bsSolid ? m_brushColor.rgba() : 0u; // clear: beneath
+        tile.setPixel(0, 0, dot);
+        tile.setPixel(1, 1, dot);
+        tile.setPixel(1, 0, gap);
+        tile.setPixel(0, 1, gap);
+        painter.setBrushOrigin(int((left + top) & 1), 0);
+        const QBrush dots(tile);
+        for (const QRect &r : band)
+            painter.fillRect(r, dots);
+        return;
+    }
     for (const QRect &r : band) {
         for (int py = r.top(); py <= r.bottom(); ++py) {
             for (int px = r.left(); px <= r.right(); ++px) {

@@ -1,5 +1,6 @@
 #include "form_fixture.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -134,6 +135,35 @@ TEST_F(FormTest, StartsWithTheStoredStateAndTheFocusInEdit1)
     EXPECT_TRUE(QFontInfo(form->KeyList->font()).fixedPitch());
     const QFontMetrics metrics(form->KeyList->font());
     EXPECT_EQ(metrics.horizontalAdvance("KBD_1"), metrics.horizontalAdvance("KBD_i"));
+}
+
+// Where the form's Windows families are missing and their stand-ins are there (fonts-liberation),
+// no control asks for a missing family: each asks for the family it is drawn with.
+TEST_F(FormTest, EveryControlAsksForTheFamilyItIsDrawnWith)
+{
+    const QStringList installed = QFontDatabase::families();
+    const auto has = [&](const char *family) { return installed.contains(family); };
+    if (has("MS Sans Serif") || has("Courier New") || !has("Liberation Sans")
+        || !has("Liberation Mono"))
+        GTEST_SKIP() << "the Windows families are installed, or fonts-liberation is not";
+    QList<QWidget *> widgets = form->findChildren<QWidget *>();
+    widgets.prepend(form.get());
+    for (const QWidget *w : widgets)
+        for (const QString &family : w->font().families())
+            EXPECT_TRUE(installed.contains(family))
+                << w->objectName().toStdString() << ": " << family.toStdString();
+    EXPECT_EQ(form->font().families().join(", ").toStdString(), "Liberation Sans");
+    EXPECT_EQ(form->KeyHint->font().families().join(", ").toStdString(), "Liberation Sans");
+    EXPECT_EQ(form->KeyList->font().families().join(", ").toStdString(), "Liberation Mono");
+
+    // The window's own font asks for the drawn family as soon as it is set, before any control
+    // lays out text in it: the form sets it before it builds the controls.
+    QFont named(QStringLiteral("MS Sans Serif"));
+    named.setPixelSize(11);
+    form->setFont(named);
+    EXPECT_EQ(form->font().families().join(", ").toStdString(), "Liberation Sans");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->Edit1->font().families().join(", ").toStdString(), "Liberation Sans");
 }
 
 TEST_F(FormTest, TabAndShiftTabFollowTheChainAndSkipTheArrowButtons)

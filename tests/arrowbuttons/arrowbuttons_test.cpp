@@ -113,7 +113,7 @@ protected:
 
 // The window's description gives every arrow button its artwork, as stored: the images of its
 // direction, no mouse-over image, the one-bit diamond mask, no window command. Nothing resizes
-// the buttons, and each takes its shape only at its first paint.
+// the buttons, and each has its shape from the mask before the window is first painted.
 TEST(ArrowButtonArtwork, ComesFromTheFormAsStored)
 {
     const auto stored = [](const std::string &name) {
@@ -139,8 +139,8 @@ TEST(ArrowButtonArtwork, ComesFromTheFormAsStored)
         EXPECT_EQ(b->ButtonMask(), mask) << name;
         EXPECT_EQ(b->SysCommand(), TKestGraphicButton::scNone) << name;
         EXPECT_EQ(b->size(), name == "FBtnleft" ? QSize(33, 34) : QSize(31, 31)) << name;
-        EXPECT_TRUE(b->RegionPending()) << name;
-        EXPECT_TRUE(b->mask().isEmpty()) << name;
+        EXPECT_FALSE(b->RegionPending()) << name;
+        EXPECT_EQ(b->mask(), RegionFromMask(mask)) << name;
     }
 }
 

@@ -3,6 +3,8 @@
 // window's surface.
 #include "controls/kestgraphicbutton.h"
 #include "platform/errors.h"
+#include "tests/support/scratch.h"
+#include "ui/bitmapimage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -641,8 +645,9 @@ TEST(DressedButton, TakesItsShapeAtTheFirstPaintAndKeepsItsBox)
 }
 
 // A stored bitmap named by a form's description goes straight into the owned bitmap, as it is
-// stored (a one-bit mask stays one-bit): the box stays as placed, the shape waits for the first
-// paint. A file that cannot be read leaves the bitmap empty, with a warning.
+// stored (a one-bit mask stays one-bit): the box stays as placed, and the mask shapes the button
+// as it is read, before any paint. A file that cannot be read leaves the bitmap empty, with a
+// warning.
 TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
 {
     QWidget window;
@@ -656,8 +661,8 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
     EXPECT_EQ(button.ButtonMask(), diamondMask());
     EXPECT_EQ(button.property("ButtonMask").toString(), ":/arrows/diamond-mask.bmp");
     EXPECT_EQ(button.size(), QSize(33, 34));
-    EXPECT_TRUE(button.RegionPending());
-    EXPECT_TRUE(button.mask().isEmpty());
+    EXPECT_FALSE(button.RegionPending());
+    EXPECT_EQ(button.mask(), RegionFromMask(diamondMask()));
 
     bool warned = false;
     static bool *seen = nullptr;
@@ -679,6 +684,118 @@ TEST(StoredArtwork, LoadsStraightIntoTheOwnedBitmaps)
     EXPECT_TRUE(button.ButtonUpSource().isEmpty());
     button.LoadButtonMask(QString());
     EXPECT_TRUE(button.ButtonMask().Empty());
+    EXPECT_TRUE(button.mask().isEmpty()) << "no mask, no shape";
+}
+
+// The artwork stored as resources is shared by every button that names it; a file on disk is
+// read at every load, so a button loaded after the file changed shows the new picture.
+TEST(StoredArtwork, AFileIsReadAgainAtEveryLoad)
+{
+    const std::filesystem::path folder = testsupport::makeTemporaryFolder("tovrik-artwork");
+    const QString path = QString::fromStdString((folder / "face.bmp").string());
+    QWidget window;
+    TKestGraphicButton first(&window), second(&window), shared(&window);
+    solid(4, 4, 0x808080).SaveToFile(path.toStdString());
+    first.LoadButtonUp(path);
+    solid(6, 3, 0x0000FF).SaveToFile(path.toStdString());
+    second.LoadButtonUp(path);
+    EXPECT_EQ(first.ButtonUp(), solid(4, 4, 0x808080));
+    EXPECT_EQ(second.ButtonUp(), solid(6, 3, 0x0000FF));
+    std::filesystem::remove_all(folder);
+
+    first.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    shared.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(first.ButtonUp(), shared.ButtonUp());
+    EXPECT_EQ(first.ButtonUp().Width(), 31);
+    // Each button owns its copy: writing into one leaves the other as stored.
+    first.ButtonUp().SetPixel(0, 0, 0);
+    EXPECT_FALSE(first.ButtonUp() == shared.ButtonUp());
+    second.LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(second.ButtonUp(), shared.ButtonUp());
+}
+
+// Buttons that show the same resource draw it alike; a face written through its accessor, even
+// through a reference kept across paints, is drawn as written, never as the resource it was read
+// from.
+TEST(StoredArtwork, AFaceWrittenThroughTheAccessorIsDrawnAsWritten)
+{
+    Log log;
+    Backdrop window(log);
+    const auto dressed = [&](int x) {
+        auto *button = new TKestGraphicButton(&window);
+        button->setGeometry(x, 10, 31, 31);
+        button->LoadButtonUp(QStringLiteral(":/arrows/arrow-up.bmp"));
+        return button;
+    };
+    TKestGraphicButton *plain = dressed(0);
+    TKestGraphicButton *written = dressed(40);
+    TKestGraphicButton *kept = dressed(80);
+    written->ButtonUp() = solid(31, 31, 0x808080);
+    image::TBitmap &face = kept->ButtonUp();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto surface
+        = [&] { return window.windowHandle()->screen()->grabWindow(window.winId()).toImage(); };
+    const QImage stored = ui::toQImage(plain->ButtonUp());
+    QImage shot = surface();
+    for (const int x : {0, 80})
+        for (const QPoint p : {QPoint(15, 15), QPoint(3, 3), QPoint(15, 5)})
+            EXPECT_EQ(shot.pixel(x + p.x(), 10 + p.y()), stored.pixel(p)) << x;
+    EXPECT_EQ(shot.pixel(40 + 15, 10 + 15), UpColour);
+
+    face = solid(31, 31, 0x0000FF); // red, written after the first paint
+    kept->repaint();
+    shot = surface();
+    EXPECT_EQ(shot.pixel(80 + 15, 10 + 15), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(0 + 15, 10 + 15), stored.pixel(15, 15)) << "the others keep the stored";
+}
+
+// A lone button is its own window: a mask read from its source shapes it as well, with no parent
+// window to raise about; so does one that is not one-bit, to no shape.
+TEST(StoredArtwork, AMaskReadShapesALoneButtonToo)
+{
+    TKestGraphicButton button;
+    button.LoadButtonMask(QStringLiteral(":/arrows/diamond-mask.bmp"));
+    EXPECT_FALSE(button.RegionPending());
+    EXPECT_EQ(button.mask(), RegionFromMask(diamondMask()));
+    button.LoadButtonMask(QStringLiteral(":/arrows/arrow-up.bmp"));
+    EXPECT_EQ(button.ButtonMask().BitsPerPixel(), 8);
+    EXPECT_TRUE(button.mask().isEmpty());
+}
+
+// A window of buttons dressed from their sources shows its first frame in one paint of each
+// control: no button changes its shape while the window is being painted, which would have the
+// window painted once more.
+TEST(StoredArtwork, TheFirstFrameIsOnePaintOfEachControl)
+{
+    struct Counter : QObject
+    {
+        std::map<QObject *, int> paints;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    Log log;
+    Backdrop window(log);
+    window.installEventFilter(&counter);
+    std::vector<TKestGraphicButton *> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new TKestGraphicButton(&window);
+        button->setGeometry(10 + 25 * i, 10, 31, 31);
+        button->setProperty("ButtonUp", QStringLiteral(":/arrows/arrow-up.bmp"));
+        button->setProperty("ButtonMask", QStringLiteral(":/arrows/diamond-mask.bmp"));
+        button->installEventFilter(&counter);
+        buttons.push_back(button);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    EXPECT_EQ(counter.paints[&window], 1);
+    for (TKestGraphicButton *button : buttons)
+        EXPECT_EQ(counter.paints[button], 1);
 }
 
 TEST(DesigningButton, ShowsItsBackgroundAndADottedOutline)

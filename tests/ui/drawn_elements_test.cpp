@@ -156,6 +156,78 @@ TEST(TShapePaint, DottedFrameAroundASolidInside)
     EXPECT_EQ(at(image, 5, 5), 0xFFFFFFu);
 }
 
+// A dotted outline's dots sit on every other pixel counted from the shape's own corner, whatever
+// part of the shape the widget shows and at whatever scale it is drawn; the gaps take the brush
+// colour, or show what lies beneath for a clear brush, and a dot is the pen over what lies
+// beneath. Every pixel of the band is checked, at 1x and 2x, against that rule.
+TEST(TShapePaint, DottedOutlineFollowsTheCornerAtEveryPixelAndScale)
+{
+    const struct
+    {
+        QRect bounds;
+        int penWidth;
+        TShape::BrushStyle brush;
+        QColor pen;
+    } cases[] = {
+        {{2, 2, 12, 8}, 1, TShape::bsSolid, Qt::black},
+        {{3, 2, 11, 9}, 1, TShape::bsSolid, Qt::black},
+        {{5, 4, 13, 7}, 1, TShape::bsClear, Qt::black},
+        {{4, 7, 20, 14}, 2, TShape::bsSolid, Qt::blue},
+        {{-7, -4, 30, 20}, 1, TShape::bsSolid, Qt::black}, // its corner outside the surface
+        // Its corner beyond a widget's reach: the widget shows only the part near the surface.
+        {{-(1 << 20) - 3, -(1 << 20) - 6, (1 << 20) + 20, (1 << 20) + 16},
+         1,
+         TShape::bsSolid,
+         Qt::black},
+        {{6, 3, 1, 9}, 1, TShape::bsSolid, Qt::black}, // one pixel wide: all band
+        {{2, 2, 12, 8}, 1, TShape::bsSolid, QColor(0, 0, 0, 128)}, // a translucent pen
+    };
+    for (const auto &c : cases)
+        for (const qreal scale : {1.0, 2.0}) {
+            Surface surface;
+            TShape shape(&surface);
+            shape.setPenStyle(TShape::psDot);
+            shape.setPenWidth(c.penWidth);
+            shape.setPenColor(c.pen);
+            shape.setBrushStyle(c.brush);
+            shape.setBrushColor(Qt::green);
+            shape.SetBounds(c.bounds.x(), c.bounds.y(), c.bounds.width(), c.bounds.height());
+            QImage image(surface.size() * scale, QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            surface.render(&image);
+            QImage beneath(surface.size() * scale, QImage::Format_RGB32);
+            beneath.setDevicePixelRatio(scale);
+            shape.hide();
+            surface.render(&beneath);
+            QImage penOverBeneath(1, 1, QImage::Format_RGB32);
+            const QRect inner = c.bounds.adjusted(c.penWidth, c.penWidth, -c.penWidth, -c.penWidth);
+            for (int y = std::max(0, c.bounds.top()); y <= c.bounds.bottom(); ++y)
+                for (int x = std::max(0, c.bounds.left()); x <= c.bounds.right(); ++x) {
+                    if (inner.contains(x, y) || x >= surface.width() || y >= surface.height())
+                        continue;
+                    const bool dot = ((x - c.bounds.left() + y - c.bounds.top()) & 1) == 0;
+                    for (int dy = 0; dy < int(scale); ++dy)
+                        for (int dx = 0; dx < int(scale); ++dx) {
+                            const int ix = int(x * scale) + dx, iy = int(y * scale) + dy;
+                            QRgb expected = c.brush == TShape::bsSolid ? qRgb(0, 255, 0)
+                                                                       : beneath.pixel(ix, iy);
+                            if (dot) {
+                                // A dot lies over what is beneath, not over the brush.
+                                penOverBeneath.fill(beneath.pixel(ix, iy));
+                                QPainter blend(&penOverBeneath);
+                                blend.fillRect(0, 0, 1, 1, c.pen);
+                                blend.end();
+                                expected = penOverBeneath.pixel(0, 0);
+                            }
+                            ASSERT_EQ(at(image, ix, iy), expected & 0xFFFFFFu)
+                                << "shape " << c.bounds.x() << "," << c.bounds.y() << " "
+                                << c.bounds.width() << "x" << c.bounds.height() << " pen "
+                                << c.penWidth << " at " << x << "," << y << " scale " << scale;
+                        }
+                }
+        }
+}
+
 TEST(TImagePaint, DrawsThePictureAtNaturalSizeFromItsCorner)
 {
     Surface surface;
@@ -223,6 +295,45 @@ TEST(BitmapImage, ConvertsOnlyThePartWithinTheLimit)
             << c.width << "x" << c.height << " in " << c.limit.width();
         if (!c.result.isEmpty()) {
             EXPECT_EQ(at(image, c.result.width() - 1, c.result.height() - 1), 0xFF0000u);
+        }
+    }
+}
+
+// Every pixel of an indexed bitmap turns into the colour TBitmap::Pixel gives it: through the
+// colour table, an index beyond the table black, whatever the bit depth, the width's last
+// partial byte and the order the rows are stored in.
+TEST(BitmapImage, IndexedPixelsTakeTheirTableColours)
+{
+    const struct
+    {
+        int bitCount;
+        int width;
+        std::size_t tableSize;
+    } cases[] = {{1, 13, 2}, {1, 9, 1}, {4, 7, 16}, {4, 5, 3}, {8, 11, 256}, {8, 6, 5}};
+    for (const auto &c : cases) {
+        std::vector<std::uint32_t> table;
+        for (std::size_t i = 0; i < c.tableSize; ++i)
+            table.push_back(std::uint32_t(0x123456u * (i + 1)) & 0xFFFFFFu);
+        image::TBitmap picture(c.width, 4, c.bitCount, table);
+        const unsigned indices = 1u << c.bitCount;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < c.width; ++x)
+                picture.SetPixel(x, y, unsigned(x * 7 + y * 3) % indices);
+        image::TBitmap stored;
+        const std::vector<std::uint8_t> bytes = picture.SaveToMemory();
+        stored.LoadFromMemory(bytes.data(), bytes.size());
+        for (const image::TBitmap *bitmap : {&picture, &stored}) {
+            const QImage image = ui::toQImage(*bitmap);
+            ASSERT_EQ(image.size(), QSize(c.width, 4));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::uint32_t bgr = bitmap->Pixel(x, y);
+                    const QRgb expected
+                        = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+                    EXPECT_EQ(at(image, x, y), expected & 0xFFFFFFu)
+                        << c.bitCount << " bits, " << c.tableSize << " colours, at " << x << ","
+                        << y << (bitmap == &stored ? " (stored)" : "");
+                }
         }
     }
 }
