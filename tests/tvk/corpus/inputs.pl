@@ -53,6 +53,7 @@ put('palette.bmp', bmp(320, 37, 8));
 put('tall.bmp', bmp(320, 130, 24));
 put('wide.bmp', bmp(321, 10, 24));
 put('tiny.bmp', bmp(1, 1, 24));
+put('narrow.bmp', bmp(300, 40, 24, sub { return [10, 20, 30]; }));
 put('empty.bmp', '');
 put('notbmp.bmp', "BMhello, this is not a picture\n");
 put('cut.bmp', substr(bmp(320, 20, 24), 0, 1000));
