@@ -63,12 +63,19 @@ struct LayoutKey
     std::uint32_t capColor = DefaultCapColor;
     bool decal = false; // drawn without a cap, never bound
     bool ghost = false; // drawn faded, never bound
+    // Turned by `rotation` degrees clockwise about (rotationX, rotationY), in key units.
+    double rotation = 0;
+    double rotationX = 0;
+    double rotationY = 0;
 
     // The first legend that is not empty, in position order; empty for a blank cap.
     const std::string &firstLegend() const;
     // How messages name the key: `key "Esc"`, or `key 4` for a blank cap.
     std::string describe() const;
 };
+
+// Where a key lies in the layout, its rotation applied: the box around its rectangles.
+UnitRect boundingBox(const LayoutKey &key);
 
 struct KeyboardLayout
 {

@@ -46,7 +46,7 @@ std::string layoutZoneText(const KeyboardLayout &layout, const FittedLayout &fit
         const char *prefix = "";
         if (key.source == BindingSource::Unknown) {
             prefix = "# ";
-            comment += ", no entry in the key list";
+            comment += std::string(", ") + noneReasonText(key.reason);
         } else if (key.source == BindingSource::NotAKey) {
             prefix = "# ";
             comment += source.decal ? ", a decal" : ", a ghost";
