@@ -172,6 +172,50 @@ std::vector<std::size_t> clustersOf(const std::vector<UnitRect> &boxes,
     return cluster;
 }
 
+// Keys whose caps overlap (by more than a sliver, so that keys meeting at a rounded edge do
+// not count), as "A" and "B"; a rotated key is compared with keys turned alike.
+std::vector<std::string> overlaps(const KeyboardLayout &layout, const std::vector<UnitRect> &boxes,
+                                  const std::vector<std::size_t> &keys)
+{
+    constexpr double Sliver = 0.05;
+    const auto rectsOf = [&](const LayoutKey &key) {
+        std::vector<UnitRect> rects {key.rect};
+        if (key.hasSecondRect)
+            rects.push_back(key.secondRect);
+        return rects;
+    };
+    const auto overlap = [&](const UnitRect &a, const UnitRect &b) {
+        return a.x < b.x + b.w - Sliver && b.x < a.x + a.w - Sliver && a.y < b.y + b.h - Sliver
+            && b.y < a.y + a.h - Sliver;
+    };
+    std::vector<std::size_t> order = keys;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return boxes[a].x < boxes[b].x; });
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        for (std::size_t m = k + 1; m < order.size(); ++m) {
+            const std::size_t i = order[k], j = order[m];
+            if (boxes[j].x > boxes[i].x + boxes[i].w)
+                break;
+            const LayoutKey &a = layout.keys[i], &b = layout.keys[j];
+            if (!overlap(boxes[i], boxes[j]) || a.rotation != b.rotation
+                || (a.rotation != 0 && (a.rotationX != b.rotationX || a.rotationY != b.rotationY)))
+                continue;
+            bool any = false;
+            for (const UnitRect &ra : rectsOf(a))
+                for (const UnitRect &rb : rectsOf(b))
+                    any = any || overlap(ra, rb);
+            if (any)
+                found.emplace_back(std::min(i, j), std::max(i, j));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> text;
+    for (const auto &[i, j] : found)
+        text.push_back(quotedLegends(layout.keys[i]) + " and " + quotedLegends(layout.keys[j]));
+    return text;
+}
+
 UnitRect united(const UnitRect &a, const UnitRect &b)
 {
     const double left = std::min(a.x, b.x), top = std::min(a.y, b.y);
@@ -264,6 +308,12 @@ LayoutBinding bindLayout(const KeyboardLayout &layout, const BindingOptions &opt
             meanings[i] = meaningOfKey(key);
     }
 
+    if (keys.empty() && count > 0)
+        result.notes.push_back("note: the layout has only decals and ghosts; no key is bound");
+    const std::vector<std::string> overlapping = overlaps(layout, boxes, keys);
+    if (!overlapping.empty())
+        result.notes.push_back("note: keys that overlap, each bound on what the later one leaves: "
+                               + listOfKeys(overlapping));
     const std::vector<std::size_t> cluster = clustersOf(boxes, keys);
     std::map<std::size_t, UnitRect> clusterBox;
     for (const std::size_t i : keys) {

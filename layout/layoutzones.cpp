@@ -51,6 +51,11 @@ std::string layoutZoneText(const KeyboardLayout &layout, const FittedLayout &fit
             prefix = "# ";
             comment += source.decal ? ", a decal" : ", a ghost";
         }
+        if (fitted.keys[i].rects.empty()) {
+            writer.append(comment);
+            writer.append(", too small for a pixel\n");
+            continue;
+        }
         for (const PixelRect &r : fitted.keys[i].rects) {
             writer.append(prefix);
             writer.zone(r.x, r.y, r.w, r.h, painted(key) ? keymap::keyName(key.code) : "None",

@@ -411,6 +411,23 @@ TEST(LayoutBinding, KeysBindByWhereTheyStand)
     }
 }
 
+TEST(LayoutBinding, LayoutsOfOnlyDecalsOrOfOverlappingKeysAreNoted)
+{
+    EXPECT_EQ(bind(layouttest::readText(R"([[{"d": true}, "A", {"g": true}, "B"]])")).notes,
+              (std::vector<std::string> {
+                  "note: the layout has only decals and ghosts; no key is bound"}));
+    // Keys meeting at an edge, a decal over a key and the two parts of one key do not count.
+    EXPECT_EQ(bind(layouttest::readText(R"([["A", {"x": -0.5}, "B", "C", {"x": -1, "d": true}, "D",
+                                            {"x": 0.25, "w": 1.25, "h": 2, "w2": 1.5, "h2": 1,
+                                             "x2": -0.25},
+                                            "Enter"], [{"x": 2.5}, "E"]])"))
+                  .notes,
+              (std::vector<std::string> {
+                  "note: keys that overlap, each bound on what the later one leaves: \"A\" and "
+                  "\"B\", \"Enter\" and \"E\"",
+              }));
+}
+
 TEST(LayoutBinding, ThePlaceholderIsNoKey)
 {
     try {

@@ -138,6 +138,11 @@ TEST(LayoutReader, MalformedInputFailsNamingTheRowAndKey)
         {"[[\"A\", {\"r\": 15, \"rx\": 1}, \"B\"]]",
          "board.json: row 1, key \"B\": rotated keys cannot be toolbar zones"},
         {"[{\"backcolor\": 3}]", "board.json: the metadata's backcolor is not a colour (#rrggbb)"},
+        // Offsets that add up beyond a double.
+        {"[[{\"y\": 1e308}, {\"y\": 1e308}, \"A\"]]",
+         "board.json: row 1, key \"A\": y moves the key beyond any size a layout can have"},
+        {"[[{\"w\": 1e308}, \"A\", {\"w\": 1e308}, \"B\"]]",
+         "board.json: row 1, key \"B\": the row runs beyond any size a layout can have"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);

@@ -175,18 +175,47 @@ TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
         {R"([["A", {"x": 400}, "B"]])",
          {},
          1,
-         "tvk: standard input: row 1, key \"B\": lies outside the 320 x 120 toolbar\n"},
+         "tvk: standard input: the layout is 402 x 1 units; at 1 pixel a unit it needs 402 x "
+         "1, and the toolbar is 320 x 120\n"},
+        {R"([[{"y": 1, "h": 1e-20}, "Q"]])",
+         {},
+         1,
+         "tvk: standard input: the layout is 1 x 0 units; its height rounds to no pixel at 320 "
+         "pixels a unit, so there is no toolbar to draw\n"},
+        {R"([[{"y": 1e308}, {"y": 1e308}, "A"]])",
+         {},
+         1,
+         "tvk: standard input: row 1, key \"A\": y moves the key beyond any size a layout can "
+         "have\n"},
+        {R"([["KBD_LAST"]])",
+         {},
+         1,
+         "tvk: standard input: row 1, key \"KBD_LAST\": KBD_LAST is the key list's placeholder, "
+         "not a key\n"},
         {"[]", {}, 1, "tvk: standard input: the layout has no keys\n"},
         {R"([["A"]])",
          {"--height", "0"},
          2,
          "tvk layout: --height is \"0\", not a whole number from 1 to 120\n"},
-        {R"([["A"]])", {"--font", "missing.ttf"}, 1, "tvk: Cannot open font missing.ttf"},
+        {R"([["A"]])",
+         {"--font", "missing.ttf"},
+         1,
+         "tvk: Cannot open font missing.ttf: there is no such file\n"},
+        {R"([["A"]])",
+         {"--font", "."},
+         1,
+         "tvk: Cannot open font .: it is a folder, not a font file\n"},
+        {R"([["A"]])",
+         {"--font", "out.txt"},
+         1,
+         "tvk: Cannot open font out.txt: it is not a font (FreeType reads TrueType, OpenType, "
+         "Type 1, PCF and BDF fonts)\n"},
         {R"([["A"]])",
          {"--zones", "out.map"},
          2,
          "tvk layout: --map out.map and --zones out.map name the same file\n"},
     };
+    writeFile(file("out.txt"), "not a font\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
         std::vector<std::string> args = {"layout", "-", "-o", "out.tvk", "--map", "out.map"};

@@ -108,6 +108,8 @@ int run(const Options &options, std::ostream &, std::ostream &err)
         err << "tvk: " << note << '\n';
     const layout::KeyboardLayout &board = reading.layout;
     const layout::FittedLayout fitted = layout::fitLayout(board, options.height, name);
+    for (const std::string &note : fitted.notes)
+        err << "tvk: " << name << ": " << note << '\n';
     const layout::LayoutBinding binding
         = layout::bindLayout(board, layout::BindingOptions {options.lockModifiers}, name);
     for (const std::string &note : binding.notes)
