@@ -443,43 +443,46 @@ std::optional<int> pairedKey(const std::string &a, const std::string &b)
     return found->second;
 }
 
-std::optional<std::string> abbreviationOf(std::string_view legend)
+std::vector<std::string> abbreviationsOf(std::string_view legend)
 {
-    static const std::map<std::string, std::string> table = {
-        {"backspace", "Bksp"},
-        {"back space", "Bksp"},
-        {"caps lock", "Caps"},
-        {"capslock", "Caps"},
-        {"page up", "PgUp"},
-        {"page down", "PgDn"},
-        {"pgup", "PU"},
-        {"pgdn", "PD"},
-        {"insert", "Ins"},
-        {"delete", "Del"},
-        {"escape", "Esc"},
-        {"num lock", "Num"},
-        {"numlock", "Num"},
-        {"scroll lock", "ScrLk"},
-        {"scrolllock", "ScrLk"},
-        {"scrlk", "SL"},
-        {"print screen", "PrtSc"},
-        {"prtsc", "PS"},
-        {"enter", "Ent"},
-        {"return", "Ret"},
-        {"shift", "Shft"},
-        {"control", "Ctrl"},
-        {"ctrl", "Ct"},
-        {"home", "Hm"},
-        {"pause", "Pse"},
-        {"break", "Brk"},
-        {"space", "Spc"},
-        {"spacebar", "Space"},
-        {"menu", "Mnu"},
-        {"tab", "Tb"},
+    static const std::map<std::string, std::vector<std::string>> table = {
+        {"backspace", {"Bksp", "BS", "\xE2\x8C\xAB"}},
+        {"back space", {"Bksp", "BS", "\xE2\x8C\xAB"}},
+        {"bksp", {"BS", "\xE2\x8C\xAB"}},
+        {"caps lock", {"Caps", "\xE2\x87\xAA"}},
+        {"capslock", {"Caps", "\xE2\x87\xAA"}},
+        {"caps", {"\xE2\x87\xAA"}},
+        {"page up", {"PgUp", "PU", "\xE2\x87\x9E"}},
+        {"pgup", {"PU", "\xE2\x87\x9E"}},
+        {"page down", {"PgDn", "PD", "\xE2\x87\x9F"}},
+        {"pgdn", {"PD", "\xE2\x87\x9F"}},
+        {"insert", {"Ins"}},
+        {"delete", {"Del"}},
+        {"escape", {"Esc"}},
+        {"num lock", {"Num", "NL"}},
+        {"numlock", {"Num", "NL"}},
+        {"scroll lock", {"ScrLk", "SL"}},
+        {"scrolllock", {"ScrLk", "SL"}},
+        {"scrlk", {"SL"}},
+        {"print screen", {"PrtSc", "PS"}},
+        {"prtsc", {"PS"}},
+        {"enter", {"Ent", "\xE2\x86\xB5"}},
+        {"return", {"Ret", "\xE2\x86\xB5"}},
+        {"shift", {"Shft", "\xE2\x87\xA7"}},
+        {"control", {"Ctrl", "Ct", "\xE2\x8C\x83"}},
+        {"ctrl", {"Ct", "\xE2\x8C\x83"}},
+        {"option", {"Opt", "\xE2\x8C\xA5"}},
+        {"home", {"Hm"}},
+        {"pause", {"Pse"}},
+        {"break", {"Brk"}},
+        {"space", {"Spc"}},
+        {"spacebar", {"Space", "Spc"}},
+        {"menu", {"Mnu"}},
+        {"tab", {"Tb", "\xE2\x87\xA5"}},
     };
     const auto found = table.find(normalizeLegend(legend));
     if (found == table.end())
-        return std::nullopt;
+        return {};
     return found->second;
 }
 

@@ -43,9 +43,9 @@ LegendMeaning meaningOf(const std::string &legend);
 // keypad pair ("7" and "home"), in either order.
 std::optional<int> pairedKey(const std::string &a, const std::string &b);
 
-// The usual shorter form of a legend, for a cap too small for it ("Backspace": "Bksp"); the
-// legend is compared as normalised.
-std::optional<std::string> abbreviationOf(std::string_view legend);
+// The usual shorter forms of a legend, for a cap too small for it, longest first, the key's
+// symbol last ("Backspace": "Bksp", "BS", "⌫"); the legend is compared as normalised.
+std::vector<std::string> abbreviationsOf(std::string_view legend);
 
 // Whether `code` is a Shift, Ctrl or Alt key.
 bool isModifier(int code);

@@ -5,6 +5,8 @@
 #include "image/bitmap.h"
 #include "keymap/keymap.h"
 
+#include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -230,6 +232,97 @@ TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(lines(none.err)[0],
               "tvk layout: nothing to write: give -o, --picture, --map or --zones");
+}
+
+} // namespace
+
+namespace {
+
+// A key as the zone file of tvk layout names it: its first rectangle and its legends (the
+// comment after "row R: ").
+struct ZonedKey
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string label;
+};
+
+std::vector<ZonedKey> zonedKeys(const std::string &zoneText)
+{
+    std::vector<ZonedKey> keys;
+    for (const std::string &line : lines(zoneText)) {
+        const bool comment = line.rfind("# ", 0) == 0;
+        std::istringstream fields(comment ? line.substr(2) : line);
+        ZonedKey key;
+        if (!(fields >> key.x >> key.y >> key.w >> key.h))
+            continue;
+        const std::size_t row = line.find("# row ");
+        if (row == std::string::npos)
+            continue;
+        key.label = line.substr(line.find(": ", row) + 2);
+        // A key of two rectangles (an ISO Enter) comes once, by its first; they overlap.
+        const auto overlaps = [&](const ZonedKey &k) {
+            return k.x < key.x + key.w && key.x < k.x + k.w && k.y < key.y + key.h
+                && key.y < k.y + k.h;
+        };
+        if (!keys.empty() && keys.back().label == key.label && overlaps(keys.back()))
+            continue;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST_F(TvkLayout, NoTwoKeysLabelledApartDrawTheSameLegendPixels)
+{
+    struct Board
+    {
+        const char *file;
+        double unitsHigh;
+    };
+    const Board boards[] = {
+        {"ansi-104.json", 6.5}, {"iso-105.json", 6.5}, {"60-percent.json", 5}, {"game-10.json", 2}};
+    for (const Board &board : boards) {
+        for (const int unit : {10, 13, 14}) {
+            SCOPED_TRACE(std::string(board.file) + " at " + std::to_string(unit));
+            const int rows = int(std::ceil(board.unitsHigh * unit));
+            const Result result
+                = run({"layout", layoutFile(board.file), "--height", std::to_string(rows),
+                       "--picture", "keys.bmp", "--zones", "keys.zones"});
+            ASSERT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err.find("cannot draw"), std::string::npos) << result.err;
+            image::TBitmap picture;
+            picture.LoadFromFile(file("keys.bmp"));
+            const std::vector<ZonedKey> keys = zonedKeys(readFile(file("keys.zones")));
+            ASSERT_GT(keys.size(), 10u);
+            ASSERT_EQ(keys[0].w, unit);
+            // The legends' pixels of each face (inside the outline), as offsets from the cap's
+            // corner: whatever is not the face's own colour.
+            std::map<std::vector<std::pair<int, int>>, std::string> labelOfInk;
+            int drawn = 0;
+            for (const ZonedKey &key : keys) {
+                const std::uint32_t face = picture.Pixel(key.x + 1, key.y + 1);
+                std::map<std::uint32_t, int> colours;
+                for (int y = key.y + 1; y < key.y + key.h - 2; ++y)
+                    for (int x = key.x + 1; x < key.x + key.w - 2; ++x)
+                        ++colours[picture.Pixel(x, y)];
+                std::uint32_t fill = face;
+                for (const auto &[colour, count] : colours)
+                    if (count > colours[fill])
+                        fill = colour;
+                std::vector<std::pair<int, int>> ink;
+                for (int y = key.y + 1; y < key.y + key.h - 2; ++y)
+                    for (int x = key.x + 1; x < key.x + key.w - 2; ++x)
+                        if (picture.Pixel(x, y) != fill)
+                            ink.emplace_back(x - key.x, y - key.y);
+                if (ink.empty())
+                    continue;
+                ++drawn;
+                const auto [found, added] = labelOfInk.emplace(ink, key.label);
+                EXPECT_TRUE(added || found->second == key.label)
+                    << key.label << " is drawn as " << found->second;
+            }
+            EXPECT_GT(drawn, int(keys.size()) / 2);
+        }
+    }
 }
 
 } // namespace

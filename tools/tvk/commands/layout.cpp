@@ -117,8 +117,12 @@ int run(const Options &options, std::ostream &, std::ostream &err)
 
     const keymap::KeyMapCells map = layout::layoutMap(fitted, binding);
     image::TBitmap picture;
-    if (font)
-        picture = layout::drawLayout(board, fitted, binding, *font);
+    if (font) {
+        std::vector<std::string> drawingNotes;
+        picture = layout::drawLayout(board, fitted, binding, *font, &drawingNotes);
+        for (const std::string &note : drawingNotes)
+            err << "tvk: " << name << ": " << note << '\n';
+    }
 
     std::vector<std::uint8_t> toolbar, pictureBytes;
     std::string zones;
