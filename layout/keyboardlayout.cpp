@@ -27,11 +27,30 @@ std::string LayoutKey::describe() const
     return "key \"" + shown + "\"";
 }
 
+std::pair<double, double> turnOf(double degrees)
+{
+    const double turns = degrees / 90;
+    if (turns == std::floor(turns)) {
+        switch ((long long)(std::fmod(turns, 4.0) + 4) % 4) {
+        case 0:
+            return {1, 0};
+        case 1:
+            return {0, 1};
+        case 2:
+            return {-1, 0};
+        default:
+            return {0, -1};
+        }
+    }
+    const double radians = degrees * 3.14159265358979323846 / 180;
+    return {std::cos(radians), std::sin(radians)};
+}
+
 UnitRect boundingBox(const LayoutKey &key)
 {
-    double left = key.rect.x, top = key.rect.y, right = left, bottom = top;
-    const double turn = key.rotation * 3.14159265358979323846 / 180;
-    const double c = std::cos(turn), s = std::sin(turn);
+    const auto [c, s] = turnOf(key.rotation);
+    bool first = true;
+    double left = 0, top = 0, right = 0, bottom = 0;
     const auto add = [&](const UnitRect &r) {
         for (const double x : {r.x, r.x + r.w}) {
             for (const double y : {r.y, r.y + r.h}) {
@@ -41,26 +60,31 @@ UnitRect boundingBox(const LayoutKey &key)
                     px = key.rotationX + dx * c - dy * s;
                     py = key.rotationY + dx * s + dy * c;
                 }
-                left = std::min(left, px);
-                top = std::min(top, py);
-                right = std::max(right, px);
-                bottom = std::max(bottom, py);
+                left = first ? px : std::min(left, px);
+                top = first ? py : std::min(top, py);
+                right = first ? px : std::max(right, px);
+                bottom = first ? py : std::max(bottom, py);
+                first = false;
             }
         }
     };
-    left = right = key.rect.x;
-    top = bottom = key.rect.y;
-    if (key.rotation != 0) {
-        // Started from a corner as turned, not as written.
-        left = right
-            = key.rotationX + (key.rect.x - key.rotationX) * c - (key.rect.y - key.rotationY) * s;
-        top = bottom
-            = key.rotationY + (key.rect.x - key.rotationX) * s + (key.rect.y - key.rotationY) * c;
-    }
     add(key.rect);
     if (key.hasSecondRect)
         add(key.secondRect);
     return {left, top, right - left, bottom - top};
+}
+
+bool isUpright(const LayoutKey &key)
+{
+    return key.rotation / 90 == std::floor(key.rotation / 90);
+}
+
+UnitRect turnedUpright(const LayoutKey &key, const UnitRect &r)
+{
+    LayoutKey one = key;
+    one.rect = r;
+    one.hasSecondRect = false;
+    return boundingBox(one);
 }
 
 } // namespace layout

@@ -103,6 +103,63 @@ CapMask capMask(const FittedKey &key)
     return mask;
 }
 
+// A rotated key's cap as the fitting made it.
+CapMask rotatedCapMask(const FittedKey &key)
+{
+    CapMask mask;
+    const PixelRect &b = key.capBounds;
+    if (std::find(key.cap.begin(), key.cap.end(), 1) == key.cap.end())
+        return mask;
+    mask.bounds = {b.x, b.y, b.w, b.h};
+    mask.inside = key.cap;
+    return mask;
+}
+
+// The upright rectangle for a rotated key's legends: grown from the cap's middle while it
+// stays inside the cap (inside its outline, unless `withOutline`), a side at a time.
+Area uprightInside(const CapMask &mask, bool withOutline)
+{
+    const Area &b = mask.bounds;
+    const auto usable = [&](int x, int y) {
+        if (!mask.at(x, y))
+            return false;
+        return withOutline
+            || (mask.at(x - 1, y) && mask.at(x + 1, y) && mask.at(x, y - 1) && mask.at(x, y + 1));
+    };
+    // The middle: the centre of the cap's pixels.
+    long long sumX = 0, sumY = 0, count = 0;
+    for (int y = b.y; y < b.y + b.h; ++y) {
+        for (int x = b.x; x < b.x + b.w; ++x) {
+            if (usable(x, y))
+                sumX += x, sumY += y, ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    Area a {int(sumX / count), int(sumY / count), 1, 1};
+    if (!usable(a.x, a.y))
+        return {};
+    const auto clear = [&](int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (!usable(x, y))
+                    return false;
+        return true;
+    };
+    for (bool grown = true; grown;) {
+        grown = false;
+        if (clear(a.x - 1, a.y, 1, a.h))
+            --a.x, ++a.w, grown = true;
+        if (clear(a.x + a.w, a.y, 1, a.h))
+            ++a.w, grown = true;
+        if (clear(a.x, a.y - 1, a.w, 1))
+            --a.y, ++a.h, grown = true;
+        if (clear(a.x, a.y + a.h, a.w, 1))
+            ++a.h, grown = true;
+    }
+    return a;
+}
+
 void drawCap(Canvas &canvas, const CapMask &mask, std::uint32_t fill, std::uint32_t outline)
 {
     const Area &b = mask.bounds;
@@ -611,7 +668,8 @@ image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitt
     std::vector<std::optional<Area>> faces(count);
     for (std::size_t i = 0; i < count; ++i) {
         const LayoutKey &key = layout.keys[i];
-        const CapMask mask = capMask(fitted.keys[i]);
+        const FittedKey &placed = fitted.keys[i];
+        const CapMask mask = placed.rotated ? rotatedCapMask(placed) : capMask(placed);
         if (mask.bounds.w <= 0)
             continue;
         if (!key.decal) {
@@ -623,8 +681,9 @@ image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitt
             }
             drawCap(canvas, mask, fill, outline);
         }
-        const Area cap = capRect(fitted.keys[i].rects[0]);
-        const Area face = key.decal ? cap : Area {cap.x + 1, cap.y + 1, cap.w - 2, cap.h - 2};
+        const Area cap = placed.rotated ? uprightInside(mask, key.decal) : capRect(placed.rects[0]);
+        const Area face
+            = key.decal || placed.rotated ? cap : Area {cap.x + 1, cap.y + 1, cap.w - 2, cap.h - 2};
         if (face.w > 0 && face.h > 0)
             faces[i] = face;
     }
@@ -652,7 +711,7 @@ image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitt
         std::size_t g = 0;
         for (; g < groups.size(); ++g) {
             const Group &group = groups[g];
-            if (group.label == label && group.height == face.h
+            if (group.label == label && std::abs(group.height - face.h) <= 2
                 && std::max(group.width, face.w) * 2 <= std::min(group.width, face.w) * 3)
                 break;
         }
@@ -660,6 +719,7 @@ image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitt
             groups.push_back({label, {}, face.w, face.h, {}, 0});
         groups[g].keys.push_back(i);
         groups[g].width = std::min(groups[g].width, face.w);
+        groups[g].height = std::min(groups[g].height, face.h);
         groupOf[i] = g;
     }
     const auto planGroup = [&](Group &group) {

@@ -65,6 +65,95 @@ std::string pixelsText(double units)
     return unitsText(pixels);
 }
 
+// A pixel run of one row, [x0, x1).
+struct Run
+{
+    int x0, x1;
+};
+
+// The rectangles of a mask: each row's runs, joined with the rows below that have the same.
+std::vector<PixelRect> rectanglesOf(const PixelRect &box, const std::vector<std::uint8_t> &mask)
+{
+    std::vector<PixelRect> done;
+    std::vector<PixelRect> open; // growing downwards
+    for (int y = 0; y <= box.h; ++y) {
+        std::vector<Run> runs;
+        for (int x = 0; y < box.h && x < box.w;) {
+            if (!mask[std::size_t(y) * std::size_t(box.w) + std::size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < box.w && mask[std::size_t(y) * std::size_t(box.w) + std::size_t(x)])
+                ++x;
+            runs.push_back({start, x});
+        }
+        std::vector<PixelRect> next;
+        for (const Run &run : runs) {
+            const auto same = std::find_if(open.begin(), open.end(), [&](const PixelRect &r) {
+                return r.x == box.x + run.x0 && r.w == run.x1 - run.x0;
+            });
+            if (same != open.end()) {
+                ++same->h;
+                next.push_back(*same);
+                open.erase(same);
+            } else {
+                next.push_back({box.x + run.x0, box.y + y, run.x1 - run.x0, 1});
+            }
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    std::sort(done.begin(), done.end(), [](const PixelRect &a, const PixelRect &b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return done;
+}
+
+// A rotated key placed on the toolbar: the pixels whose centres lie on it, turned back into
+// the key's own frame, where its rectangles are upright.
+FittedKey placeRotated(const LayoutKey &key, const Bounds &bounds, int p, int left, int top,
+                       int rows)
+{
+    FittedKey placed;
+    placed.rotated = true;
+    const UnitRect box = boundingBox(key);
+    const int x0 = std::max(0, left + int(std::floor((box.x - bounds.left) * p)) - 1);
+    const int y0 = std::max(0, top + int(std::floor((box.y - bounds.top) * p)) - 1);
+    const int x1
+        = std::min(keymap::MapWidth, left + int(std::ceil((box.x + box.w - bounds.left) * p)) + 1);
+    const int y1 = std::min(rows, top + int(std::ceil((box.y + box.h - bounds.top) * p)) + 1);
+    if (x1 <= x0 || y1 <= y0)
+        return placed;
+    const PixelRect area {x0, y0, x1 - x0, y1 - y0};
+    const auto [c, sine] = turnOf(key.rotation);
+    const double s = -sine; // turned back
+    const double gap = 1.0 / p;
+    std::vector<std::uint8_t> pixels(std::size_t(area.w) * std::size_t(area.h), 0);
+    placed.cap.assign(pixels.size(), 0);
+    const auto inside = [](const UnitRect &r, double x, double y, double less) {
+        return x >= r.x && x < r.x + r.w - less && y >= r.y && y < r.y + r.h - less;
+    };
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            // The pixel's centre in key units, turned back about the rotation's origin.
+            const double ux = bounds.left + (area.x + x + 0.5 - left) / p - key.rotationX;
+            const double uy = bounds.top + (area.y + y + 0.5 - top) / p - key.rotationY;
+            const double kx = key.rotationX + ux * c - uy * s;
+            const double ky = key.rotationY + ux * s + uy * c;
+            const std::size_t at = std::size_t(y) * std::size_t(area.w) + std::size_t(x);
+            const bool second = key.hasSecondRect;
+            pixels[at]
+                = inside(key.rect, kx, ky, 0) || (second && inside(key.secondRect, kx, ky, 0));
+            placed.cap[at]
+                = inside(key.rect, kx, ky, gap) || (second && inside(key.secondRect, kx, ky, gap));
+        }
+    }
+    placed.capBounds = area;
+    placed.rects = rectanglesOf(area, pixels);
+    return placed;
+}
+
 } // namespace
 
 FittedLayout fitLayout(const KeyboardLayout &layout, std::optional<int> height,
@@ -113,11 +202,18 @@ FittedLayout fitLayout(const KeyboardLayout &layout, std::optional<int> height,
     };
     std::vector<std::string> tooSmall;
     for (const LayoutKey &key : layout.keys) {
+        if (!isUpright(key)) {
+            FittedKey placed = placeRotated(key, bounds, p, left, top, fitted.rows);
+            if (placed.rects.empty())
+                tooSmall.push_back("row " + std::to_string(key.row) + " " + key.describe());
+            fitted.keys.push_back(std::move(placed));
+            continue;
+        }
         FittedKey placed;
         for (const UnitRect *r : {&key.rect, key.hasSecondRect ? &key.secondRect : nullptr}) {
             if (!r)
                 continue;
-            const PixelRect pixels = place(*r);
+            const PixelRect pixels = place(key.rotation == 0 ? *r : turnedUpright(key, *r));
             if (pixels.w > 0 && pixels.h > 0)
                 placed.rects.push_back(pixels);
         }

@@ -4,6 +4,7 @@
 
 #include "keyboardlayout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,14 @@ using PixelRect = platform::Rect;
 struct FittedKey
 {
     // The key's whole pitch: one rectangle, two for a stepped key; none for a key too small to
-    // take a pixel.
+    // take a pixel. A rotated key's pixels (those whose centres lie on it) as rectangles, row
+    // runs joined where they line up.
     std::vector<PixelRect> rects;
+    bool rotated = false;
+    // A rotated key's cap: the pixels of `capBounds` whose centres lie on the key less a pixel
+    // on its right and bottom sides as turned, one byte a pixel, row by row.
+    PixelRect capBounds;
+    std::vector<std::uint8_t> cap;
 };
 
 struct FittedLayout

@@ -274,8 +274,11 @@ private:
         // the places of the colours.
         const auto has = [&](const char *name) { return properties.contains(name); };
         const auto at = [&](const char *name) -> const Json & { return properties.at(name); };
-        if (has("r"))
-            s.rotation = number(at("r"), "r", place);
+        if (has("r")) {
+            s.rotation = std::fmod(number(at("r"), "r", place), 360.0);
+            if (s.rotation == 0)
+                s.rotation = 0; // not -0
+        }
         if (has("rx")) {
             s.rotationX = s.clusterX = number(at("rx"), "rx", place);
             s.x = s.clusterX;
@@ -344,8 +347,6 @@ private:
             s.decal = at("d").is_boolean() ? at("d").get<bool>() : true;
         if (has("g"))
             s.ghost = at("g").is_boolean() ? at("g").get<bool>() : true;
-        if (s.rotation != 0)
-            throw LayoutError(place() + ": rotated keys cannot be toolbar zones");
         for (const auto &[name, value] : properties.items()) {
             if (!KnownProperties.count(name) && m_noted.insert(name).second) {
                 m_result.notes.push_back(m_name + ": note: the property \"" + name.substr(0, 40)

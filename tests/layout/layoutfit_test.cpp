@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
 using layout::LayoutError;
@@ -137,6 +140,36 @@ TEST(LayoutFit, AKeyTooSmallForAPixelIsNotedAndHasNoRectangle)
               (std::vector<std::string> {"note: keys too small for a pixel at 120 "
                                          "pixels a unit, neither drawn nor bound: "
                                          "row 1 key \"B\""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutFit, ARotatedKeyIsItsOwnPixelsAndTheBoardIsFittedByItsBox)
+{
+    // Two keys turned 45 degrees about the first one's corner: the box is 1.41 wide.
+    const auto board = layouttest::readText(R"([[{"r": 45, "rx": 0, "ry": 0}, "A"], ["B"]])");
+    const auto fitted = layout::fitLayout(board, std::nullopt, "t.json");
+    const double box = std::sqrt(2.0);
+    EXPECT_EQ(fitted.unitPixels, int(std::floor(120 / (box + box / 2))));
+    std::set<std::pair<int, int>> owned;
+    for (const layout::FittedKey &key : fitted.keys) {
+        EXPECT_TRUE(key.rotated);
+        EXPECT_GT(key.rects.size(), 10u); // a row run a rectangle, about
+        for (const PixelRect &r : key.rects) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.right(), 320);
+            EXPECT_LE(r.bottom(), fitted.rows);
+            for (int y = r.y; y < r.bottom(); ++y)
+                for (int x = r.x; x < r.right(); ++x)
+                    EXPECT_TRUE(owned.insert({x, y}).second) << "a pixel of two keys";
+        }
+    }
+    // A square turned 45 degrees takes its area: p * p pixels, give or take its edges.
+    const double area = double(fitted.unitPixels) * fitted.unitPixels;
+    EXPECT_NEAR(double(owned.size()), 2 * area, 0.1 * area);
 }
 
 } // namespace

@@ -135,8 +135,6 @@ TEST(LayoutReader, MalformedInputFailsNamingTheRowAndKey)
         {"[[{\"c\": 5}, \"\"]]", "board.json: row 1, key 1: c is a number, not a string"},
         {"[[{\"a\": 9}, \"A\"]]",
          "board.json: row 1, key \"A\": a is 9, not an alignment from 0 to 7"},
-        {"[[\"A\", {\"r\": 15, \"rx\": 1}, \"B\"]]",
-         "board.json: row 1, key \"B\": rotated keys cannot be toolbar zones"},
         {"[{\"backcolor\": 3}]", "board.json: the metadata's backcolor is not a colour (#rrggbb)"},
         // Offsets that add up beyond a double.
         {"[[{\"y\": 1e308}, {\"y\": 1e308}, \"A\"]]",
@@ -266,6 +264,49 @@ TEST(LayoutReader, SyntaxErrorsSayWhereAndWhatInOurWords)
     }
     // A number too small to tell from 0 is 0.
     EXPECT_EQ(layouttest::readText(R"([[{"x": 1e-999}, "A"]])").keys[0].rect.x, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutReader, RotationFollowsTheEditor)
+{
+    // r turns the keys after it about (rx, ry); rx and ry also take the pen there (rx with
+    // the last ry, ry with the last rx), and each row after starts again at rx. Without r they
+    // move the pen and turn nothing.
+    const auto board = layouttest::readText(R"([
+        ["A", {"r": 30, "rx": 2, "ry": 1}, "B", {"y": 0.5, "x": 0.5}, "C"],
+        ["D"],
+        [{"r": 0, "rx": 1}, "E"],
+        [{"ry": 6}, "F"]
+    ])");
+    struct Expected
+    {
+        UnitRect rect;
+        double rotation, rx, ry;
+    };
+    const Expected expected[] = {
+        {{0, 0, 1, 1}, 0, 0, 0},    {{2, 1, 1, 1}, 30, 2, 1}, {{3.5, 1.5, 1, 1}, 30, 2, 1},
+        {{2, 2.5, 1, 1}, 30, 2, 1}, {{1, 1, 1, 1}, 0, 1, 1},  {{1, 6, 1, 1}, 0, 1, 6},
+    };
+    ASSERT_EQ(board.keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(board.keys[i].rect, expected[i].rect);
+        EXPECT_EQ(board.keys[i].rotation, expected[i].rotation);
+        if (expected[i].rotation != 0) {
+            EXPECT_EQ(board.keys[i].rotationX, expected[i].rx);
+            EXPECT_EQ(board.keys[i].rotationY, expected[i].ry);
+        }
+    }
+    // {"rx": 1} alone turns nothing.
+    const auto moved = layouttest::readText(R"([["A", {"rx": 1}, "B"]])");
+    EXPECT_EQ(moved.keys[1].rotation, 0);
+    EXPECT_EQ(moved.keys[1].rect, (UnitRect {1, 0, 1, 1}));
+    // A key turned a quarter is upright, its box turned with it.
+    const auto quarter = layouttest::readText(R"([[{"r": 90, "rx": 1, "ry": 0, "w": 2}, "A"]])");
+    EXPECT_EQ(layout::boundingBox(quarter.keys[0]), (UnitRect {0, 0, 1, 2}));
 }
 
 } // namespace

@@ -166,10 +166,6 @@ TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {R"([["A", {"r": 10}, "B"]])",
-         {},
-         1,
-         "tvk: standard input: row 1, key \"B\": rotated keys cannot be toolbar zones\n"},
         {R"([["A"], "B"])",
          {},
          1,
@@ -323,6 +319,72 @@ TEST_F(TvkLayout, NoTwoKeysLabelledApartDrawTheSameLegendPixels)
             EXPECT_GT(drawn, int(keys.size()) / 2);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TvkLayout, RotatedKeysAreDrawnTurnedAndBoundOnTheirOwnPixels)
+{
+    // Two halves turned 12 degrees apart, in the editor's way of writing it, and a space bar
+    // upright below them.
+    const Result built = run({"layout", layoutFile("ergo-rotated.json"), "--picture", "ergo.bmp",
+                              "--map", "ergo.map", "--zones", "ergo.zones"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");
+    // Every key bound, a turned one as several zones; the zones painted are the map.
+    const std::string zoneText = readFile(file("ergo.zones"));
+    std::map<std::string, int> zonesOfKey;
+    for (const std::string &line : lines(zoneText)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int x = 0, y = 0, w = 0, h = 0;
+        std::string name;
+        ASSERT_TRUE(fields >> x >> y >> w >> h >> name) << line;
+        EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= 320) << line;
+        ++zonesOfKey[line.substr(line.find("# row "))];
+    }
+    EXPECT_EQ(zonesOfKey.size(), 31u);
+    EXPECT_GT(zonesOfKey["# row 1: \"Q\""], 5);
+    EXPECT_EQ(zonesOfKey["# row 7: (blank)"], 1);
+    ASSERT_EQ(run({"paint", "ergo.zones", "-o", "painted.map"}).status, 0);
+    EXPECT_EQ(readFile(file("painted.map")), readFile(file("ergo.map")));
+    EXPECT_NE(zoneText.find("KBD_leftshift"), std::string::npos);
+    EXPECT_NE(zoneText.find("KBD_rightshift"), std::string::npos);
+    EXPECT_NE(zoneText.find("KBD_enter"), std::string::npos);
+    EXPECT_NE(zoneText.find("KBD_space"), std::string::npos);
+
+    // Keys turned by quarter turns are upright caps: tvk detect finds each and names it from
+    // the map.
+    const std::string quarter = R"([
+        ["Esc", "Q", "W", "E"],
+        ["Tab", "A", "S", "D"],
+        [{"r": 90, "rx": 5, "ry": 0}, {"w": 2}, "Shift", {"w": 2}, "Enter"],
+        [{"r": 180, "rx": 9, "ry": 2}, "Z", "X"],
+        [{"r": 270, "rx": 9, "ry": 2}, {"w": 2}, "Space"]])";
+    const Result layoutRun = run({"layout", "-", "--picture", "quarter.bmp", "--map", "quarter.map",
+                                  "--zones", "quarter.zones"},
+                                 quarter);
+    ASSERT_EQ(layoutRun.status, 0) << layoutRun.err;
+    std::multiset<std::string> bound;
+    for (const std::string &line : lines(readFile(file("quarter.zones")))) {
+        std::istringstream fields(line);
+        int x = 0, y = 0, w = 0, h = 0;
+        std::string name;
+        if (line[0] != '#' && fields >> x >> y >> w >> h >> name)
+            bound.insert(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w - 1)
+                         + " " + std::to_string(h - 1) + " " + name);
+    }
+    EXPECT_EQ(bound.size(), 13u);
+    EXPECT_EQ(bound.count("130 0 29 59 KBD_rightshift"), 1u); // turned: one unit wide, two high
+    const Result detected = run({"detect", "quarter.bmp", "-m", "quarter.map"});
+    ASSERT_EQ(detected.status, 0) << detected.err;
+    std::multiset<std::string> named;
+    for (const std::string &line : lines(detected.out))
+        named.insert(line.substr(0, line.find(" #")));
+    EXPECT_EQ(named, bound);
 }
 
 } // namespace
