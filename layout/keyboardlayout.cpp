@@ -48,7 +48,8 @@ std::pair<double, double> turnOf(double degrees)
 
 UnitRect boundingBox(const LayoutKey &key)
 {
-    const auto [c, s] = turnOf(key.rotation);
+    const std::pair<double, double> turn = turnOf(key.rotation);
+    const double c = turn.first, s = turn.second;
     bool first = true;
     double left = 0, top = 0, right = 0, bottom = 0;
     const auto add = [&](const UnitRect &r) {

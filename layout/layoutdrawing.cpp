@@ -523,13 +523,13 @@ template<typename Put> void placePlan(const KeyPlan &plan, const Area &area, con
     }
 }
 
-// The ink of a plan on a face, as offsets from the face's corner.
-std::vector<std::pair<int, int>> inkOfPlan(const KeyPlan &plan, const Area &area)
+// The ink of a plan on a face, as offsets from the corner (x0, y0) of the key's pixels.
+std::vector<std::pair<int, int>> inkOfPlan(const KeyPlan &plan, const Area &area, int x0, int y0)
 {
     std::vector<std::pair<int, int>> ink;
     placePlan(plan, area, [&](const PlacedLegend &, const Run &run, int penX, int baseline) {
         inkOfRun(run, penX, baseline, area,
-                 [&](int x, int y) { ink.emplace_back(x - area.x, y - area.y); });
+                 [&](int x, int y) { ink.emplace_back(x - x0, y - y0); });
     });
     std::sort(ink.begin(), ink.end());
     ink.erase(std::unique(ink.begin(), ink.end()), ink.end());
@@ -554,7 +554,7 @@ std::vector<int> strikesFor(LegendFont &font, int wanted)
 // The legends of a key to draw, the one the key is known by marked: of two characters the
 // lower (a digit first), else the first.
 std::vector<Legend> legendsOf(const LayoutKey &key, const KeyBinding &binding, int unitPixels,
-                              LegendFont &font)
+                              LegendFont &font, bool otherPrimary)
 {
     std::vector<Legend> legends;
     for (int p = 0; p < LegendPositions; ++p) {
@@ -590,6 +590,15 @@ std::vector<Legend> legendsOf(const LayoutKey &key, const KeyBinding &binding, i
         }
         if (characters && row(legend->position) > row(primary->position))
             primary = legend;
+    }
+    // For a key that would otherwise look like another: the other legend of a pair is kept.
+    if (otherPrimary) {
+        for (Legend *legend : face) {
+            if (legend != primary) {
+                primary = legend;
+                break;
+            }
+        }
     }
     primary->primary = true;
     return legends;
@@ -724,26 +733,30 @@ image::TBitmap drawLayout(const KeyboardLayout &layout, const FittedLayout &fitt
     }
     const auto planGroup = [&](Group &group) {
         const std::size_t first = group.keys.front();
-        group.plan = planner.plan(
-            legendsOf(layout.keys[first], binding.keys[first], fitted.unitPixels, font),
-            group.width, group.height, group.variant);
+        group.plan = planner.plan(legendsOf(layout.keys[first], binding.keys[first],
+                                            fitted.unitPixels, font, group.variant >= 3),
+                                  group.width, group.height, std::min(group.variant, 2));
     };
     for (Group &group : groups)
         planGroup(group);
 
     // Keys labelled apart never look alike: a key drawn as another labelled otherwise is
-    // planned again, its symbols passed over, then cut from its end.
-    for (int round = 0; round < 2; ++round) {
+    // planned again, its symbols passed over, then cut from its end, then with the other
+    // legend of its pair kept.
+    for (int round = 0; round < 3; ++round) {
         std::map<std::vector<std::pair<int, int>>, std::size_t> seen; // ink: its group
         for (std::size_t i = 0; i < count; ++i) {
             if (!faces[i])
                 continue;
             Group &group = groups[groupOf[i]];
-            const std::vector<std::pair<int, int>> ink = inkOfPlan(group.plan, *faces[i]);
+            int x0 = faces[i]->x, y0 = faces[i]->y;
+            for (const PixelRect &r : fitted.keys[i].rects)
+                x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+            const std::vector<std::pair<int, int>> ink = inkOfPlan(group.plan, *faces[i], x0, y0);
             if (ink.empty())
                 continue;
             const auto [found, added] = seen.emplace(ink, groupOf[i]);
-            if (added || groups[found->second].label == group.label || group.variant >= 2)
+            if (added || groups[found->second].label == group.label || group.variant >= 3)
                 continue;
             ++group.variant;
             planGroup(group);

@@ -126,8 +126,8 @@ FittedKey placeRotated(const LayoutKey &key, const Bounds &bounds, int p, int le
     if (x1 <= x0 || y1 <= y0)
         return placed;
     const PixelRect area {x0, y0, x1 - x0, y1 - y0};
-    const auto [c, sine] = turnOf(key.rotation);
-    const double s = -sine; // turned back
+    const std::pair<double, double> turn = turnOf(key.rotation);
+    const double c = turn.first, s = -turn.second; // turned back
     const double gap = 1.0 / p;
     std::vector<std::uint8_t> pixels(std::size_t(area.w) * std::size_t(area.h), 0);
     placed.cap.assign(pixels.size(), 0);

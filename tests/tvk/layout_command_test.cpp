@@ -5,6 +5,8 @@
 #include "image/bitmap.h"
 #include "keymap/keymap.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -234,91 +236,122 @@ TEST_F(TvkLayout, ARefusedLayoutWritesNothing)
 
 namespace {
 
-// A key as the zone file of tvk layout names it: its first rectangle and its legends (the
-// comment after "row R: ").
+// A key as the zone file of tvk layout names it: its rectangles and its legends (the comment
+// after "row R: ").
 struct ZonedKey
 {
-    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<std::array<int, 4>> rects;
     std::string label;
 };
 
+// The keys of a zone file: a key's rectangles come one after another with one comment; those
+// of a turned key lie each below the one before, those of an ISO Enter overlap, and two keys
+// labelled alike stand side by side.
 std::vector<ZonedKey> zonedKeys(const std::string &zoneText)
 {
     std::vector<ZonedKey> keys;
     for (const std::string &line : lines(zoneText)) {
         const bool comment = line.rfind("# ", 0) == 0;
         std::istringstream fields(comment ? line.substr(2) : line);
-        ZonedKey key;
-        if (!(fields >> key.x >> key.y >> key.w >> key.h))
+        std::array<int, 4> r {};
+        if (!(fields >> r[0] >> r[1] >> r[2] >> r[3]))
             continue;
         const std::size_t row = line.find("# row ");
         if (row == std::string::npos)
             continue;
-        key.label = line.substr(line.find(": ", row) + 2);
-        // A key of two rectangles (an ISO Enter) comes once, by its first; they overlap.
-        const auto overlaps = [&](const ZonedKey &k) {
-            return k.x < key.x + key.w && key.x < k.x + k.w && k.y < key.y + key.h
-                && key.y < k.y + k.h;
-        };
-        if (!keys.empty() && keys.back().label == key.label && overlaps(keys.back()))
-            continue;
-        keys.push_back(key);
+        const std::string label = line.substr(row);
+        if (!keys.empty() && keys.back().label == label) {
+            const std::array<int, 4> &last = keys.back().rects.back();
+            const bool overlapping = r[0] < last[0] + last[2] && last[0] < r[0] + r[2]
+                && r[1] < last[1] + last[3] && last[1] < r[1] + r[3];
+            const bool below
+                = r[1] == last[1] + last[3] && r[0] < last[0] + last[2] && last[0] < r[0] + r[2];
+            if (overlapping || below) {
+                keys.back().rects.push_back(r);
+                continue;
+            }
+        }
+        keys.push_back({{r}, label});
     }
     return keys;
 }
 
+std::uint32_t darkerOf(std::uint32_t colour)
+{
+    std::uint32_t dark = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        dark |= ((((colour >> shift) & 0xFF) * 60 + 50) / 100) << shift;
+    return dark;
+}
+
 TEST_F(TvkLayout, NoTwoKeysLabelledApartDrawTheSameLegendPixels)
 {
-    struct Board
-    {
-        const char *file;
-        double unitsHigh;
-    };
-    const Board boards[] = {
-        {"ansi-104.json", 6.5}, {"iso-105.json", 6.5}, {"60-percent.json", 5}, {"game-10.json", 2}};
-    for (const Board &board : boards) {
+    // Every layout kept in tests/data/layouts, with the height that gives each unit size.
+    const std::map<std::string, double> unitsHigh
+        = {{"ansi-104.json", 6.5}, {"iso-105.json", 6.5},       {"60-percent.json", 5},
+           {"40-percent.json", 4}, {"ergo-rotated.json", 5.25}, {"game-10.json", 2}};
+    std::size_t boards = 0;
+    for (const auto &entry : fs::directory_iterator(std::string(TOVRIK_DATA_DIR) + "/layouts")) {
+        if (entry.path().extension() != ".json")
+            continue;
+        const std::string board = entry.path().filename().string();
+        ASSERT_TRUE(unitsHigh.count(board)) << board << ": add its height in units here";
+        ++boards;
         for (const int unit : {10, 13, 14}) {
-            SCOPED_TRACE(std::string(board.file) + " at " + std::to_string(unit));
-            const int rows = int(std::ceil(board.unitsHigh * unit));
+            SCOPED_TRACE(board + " at " + std::to_string(unit));
+            const int rows = int(std::ceil(unitsHigh.at(board) * unit));
             const Result result
-                = run({"layout", layoutFile(board.file), "--height", std::to_string(rows),
+                = run({"layout", entry.path().string(), "--height", std::to_string(rows),
                        "--picture", "keys.bmp", "--zones", "keys.zones"});
             ASSERT_EQ(result.status, 0) << result.err;
             EXPECT_EQ(result.err.find("cannot draw"), std::string::npos) << result.err;
             image::TBitmap picture;
             picture.LoadFromFile(file("keys.bmp"));
+            const std::uint32_t background = picture.Pixel(0, 0);
             const std::vector<ZonedKey> keys = zonedKeys(readFile(file("keys.zones")));
-            ASSERT_GT(keys.size(), 10u);
-            ASSERT_EQ(keys[0].w, unit);
-            // The legends' pixels of each face (inside the outline), as offsets from the cap's
-            // corner: whatever is not the face's own colour.
+            ASSERT_GT(keys.size(), 9u);
+            // The legends' pixels of each key: what is neither its cap's fill, nor its outline,
+            // nor the background between caps, as offsets from the corner of its rectangles.
             std::map<std::vector<std::pair<int, int>>, std::string> labelOfInk;
             int drawn = 0;
             for (const ZonedKey &key : keys) {
-                const std::uint32_t face = picture.Pixel(key.x + 1, key.y + 1);
                 std::map<std::uint32_t, int> colours;
-                for (int y = key.y + 1; y < key.y + key.h - 2; ++y)
-                    for (int x = key.x + 1; x < key.x + key.w - 2; ++x)
-                        ++colours[picture.Pixel(x, y)];
-                std::uint32_t fill = face;
-                for (const auto &[colour, count] : colours)
-                    if (count > colours[fill])
-                        fill = colour;
+                int left = 320, top = 120;
+                for (const auto &r : key.rects) {
+                    left = std::min(left, r[0]);
+                    top = std::min(top, r[1]);
+                    for (int y = r[1]; y < r[1] + r[3]; ++y)
+                        for (int x = r[0]; x < r[0] + r[2]; ++x)
+                            ++colours[picture.Pixel(x, y)];
+                }
+                // The fill: the commonest colour whose darker shade, the outline, is there too.
+                std::uint32_t fill = background;
+                int most = 0;
+                for (const auto &[colour, count] : colours) {
+                    if (colour != background && colours.count(darkerOf(colour)) && count > most)
+                        fill = colour, most = count;
+                }
                 std::vector<std::pair<int, int>> ink;
-                for (int y = key.y + 1; y < key.y + key.h - 2; ++y)
-                    for (int x = key.x + 1; x < key.x + key.w - 2; ++x)
-                        if (picture.Pixel(x, y) != fill)
-                            ink.emplace_back(x - key.x, y - key.y);
+                for (const auto &r : key.rects)
+                    for (int y = r[1]; y < r[1] + r[3]; ++y)
+                        for (int x = r[0]; x < r[0] + r[2]; ++x) {
+                            const std::uint32_t p = picture.Pixel(x, y);
+                            if (p != fill && p != darkerOf(fill) && p != background)
+                                ink.emplace_back(x - left, y - top);
+                        }
+                std::sort(ink.begin(), ink.end());
                 if (ink.empty())
                     continue;
                 ++drawn;
-                const auto [found, added] = labelOfInk.emplace(ink, key.label);
-                EXPECT_TRUE(added || found->second == key.label)
-                    << key.label << " is drawn as " << found->second;
+                const std::string label = key.label.substr(key.label.find(": ") + 2);
+                const auto [found, added] = labelOfInk.emplace(ink, label);
+                EXPECT_TRUE(added || found->second == label)
+                    << label << " is drawn as " << found->second;
             }
             EXPECT_GT(drawn, int(keys.size()) / 2);
         }
     }
+    EXPECT_EQ(boards, unitsHigh.size());
 }
 
 } // namespace
