@@ -20,6 +20,10 @@ ZoneFileError::ZoneFileError(const std::string &file, std::size_t line, const st
     : std::runtime_error(file + ":" + std::to_string(line) + ": " + message)
 { }
 
+ZoneFileError::ZoneFileError(const std::string &message)
+    : std::runtime_error(message)
+{ }
+
 namespace {
 
 // ---- Bytes from the file shown in a message ----
@@ -621,9 +625,8 @@ private:
 
     [[noreturn]] void failAt(std::size_t at, const std::string &message) const
     {
-        throw ZoneFileError(
-            m_name, m_line,
-            platform::badJson(platform::columnOf(m_text, m_lineStart, at), message));
+        throw ZoneFileError(platform::badJson(
+            m_name, {m_line, platform::columnOf(m_text, m_lineStart, at)}, message));
     }
 
     // The end of the string starting at text[start]; throws for what keeps it from being a JSON

@@ -38,6 +38,8 @@ class ZoneFileError : public std::runtime_error
 {
 public:
     ZoneFileError(const std::string &file, std::size_t line, const std::string &message);
+    // A message that names its place itself ("FILE:LINE:COLUMN: ...").
+    explicit ZoneFileError(const std::string &message);
 };
 
 struct ZoneFile

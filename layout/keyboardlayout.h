@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A keyboard layout as the keyboard-layout editor describes it: keys placed in key units
@@ -63,12 +64,29 @@ struct LayoutKey
     std::uint32_t capColor = DefaultCapColor;
     bool decal = false; // drawn without a cap, never bound
     bool ghost = false; // drawn faded, never bound
+    // Turned by `rotation` degrees clockwise about (rotationX, rotationY), in key units.
+    double rotation = 0;
+    double rotationX = 0;
+    double rotationY = 0;
 
     // The first legend that is not empty, in position order; empty for a blank cap.
     const std::string &firstLegend() const;
     // How messages name the key: `key "Esc"`, or `key 4` for a blank cap.
     std::string describe() const;
 };
+
+// The cosine and sine of a turn of `degrees`, exact for the quarter turns.
+std::pair<double, double> turnOf(double degrees);
+
+// Where a key lies in the layout, its rotation applied: the box around its rectangles.
+UnitRect boundingBox(const LayoutKey &key);
+
+// Whether a key is turned by a quarter turn or more of them (or not at all): its rectangles
+// are then upright as turned.
+bool isUpright(const LayoutKey &key);
+
+// The rectangle `r` of a key upright as turned (isUpright), in the layout's units.
+UnitRect turnedUpright(const LayoutKey &key, const UnitRect &r);
 
 struct KeyboardLayout
 {

@@ -1,5 +1,7 @@
 #include "layoutreader.h"
 
+#include "layoutjson.h"
+
 #include "platform/textplace.h"
 
 #include <nlohmann/json.hpp>
@@ -23,9 +25,12 @@ constexpr LegendPosition StoredOrder[LegendPositions] = {
     CenterLeft, CenterRight, TopCenter, Center,      BottomCenter, FrontCenter,
 };
 
-// Properties that a flat toolbar has no use for (switch kinds, profiles, homing nubs, the
-// stepped look); they are read over without a note.
-const std::set<std::string> IgnoredProperties = {"n", "l", "p", "s", "sm", "sb", "st"};
+// The properties read, and those a flat toolbar has no use for (switch kinds, profiles, homing
+// nubs, the stepped look), which are read over without a note.
+const std::set<std::string> KnownProperties = {
+    "r",  "rx", "ry", "a",  "f", "f2", "fa", "c", "t", "x", "y",  "w",  "h",
+    "x2", "y2", "w2", "h2", "d", "g",  "n",  "l", "p", "s", "sm", "sb", "st",
+};
 
 const char *typeName(const Json &value)
 {
@@ -96,6 +101,12 @@ struct KeyState
 {
     double x = 0;
     double y = 0;
+    // The rotation of the keys from here on, and the origin the pen goes back to at each row.
+    double rotation = 0;
+    double rotationX = 0;
+    double rotationY = 0;
+    double clusterX = 0;
+    double clusterY = 0;
     std::uint32_t capColor = DefaultCapColor;
     std::uint32_t defaultLegendColor = DefaultLegendColor;
     std::array<std::optional<std::uint32_t>, LegendPositions> storedColors {};
@@ -130,19 +141,10 @@ public:
     {
         Json root;
         try {
-            root = Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error &error) {
-            // The parser names the last byte it read, from 1, and says what it expected there
-            // after its own prefix ("... syntax error while parsing value - ").
-            const platform::TextPlace place = platform::placeOf(text, error.byte - 1);
-            std::string what = error.what();
-            const std::size_t dash = what.find(" - ");
-            what = dash == std::string::npos ? "this is not JSON" : what.substr(dash + 3);
-            throw LayoutError(m_name + ":" + std::to_string(place.line) + ": "
-                              + platform::badJson(place.column, what));
-        } catch (const Json::exception &) {
-            // The parser's only other failure: a number beyond a double's range.
-            throw LayoutError(m_name + ": bad JSON: a number too large to read");
+            root = parseLayoutText(text);
+        } catch (const LayoutSyntaxError &error) {
+            throw LayoutError(
+                platform::badJson(m_name, platform::placeOf(text, error.offset), error.what()));
         }
         if (!root.is_array())
             throw LayoutError(m_name + ": " + typeName(root)
@@ -161,6 +163,7 @@ public:
                                   + typeName(root[i]) + ", not an array of keys");
             readRow(root[i], row);
             m_state.y += 1;
+            m_state.x = m_state.rotationX;
         }
         return std::move(m_result);
     }
@@ -204,7 +207,6 @@ private:
 
     void readRow(const Json &row, int rowNumber)
     {
-        m_state.x = 0;
         int keyNumber = 0;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Json &item = row[i];
@@ -267,66 +269,101 @@ private:
     void readProperties(const Json &properties, const Where &place)
     {
         KeyState &s = m_state;
+        // In the order the editor itself reads them, whatever order the object lists them in:
+        // the rotation's origin moves the pen before x and y move it on, the alignment sets
+        // the places of the colours.
+        const auto has = [&](const char *name) { return properties.contains(name); };
+        const auto at = [&](const char *name) -> const Json & { return properties.at(name); };
+        if (has("r")) {
+            s.rotation = std::fmod(number(at("r"), "r", place), 360.0);
+            if (s.rotation == 0)
+                s.rotation = 0; // not -0
+        }
+        if (has("rx")) {
+            s.rotationX = s.clusterX = number(at("rx"), "rx", place);
+            s.x = s.clusterX;
+            s.y = s.clusterY;
+        }
+        if (has("ry")) {
+            s.rotationY = s.clusterY = number(at("ry"), "ry", place);
+            s.x = s.clusterX;
+            s.y = s.clusterY;
+        }
+        if (has("a")) {
+            const Json &value = at("a");
+            const double alignment = number(value, "a", place);
+            if (alignment != std::floor(alignment) || alignment < 0 || alignment > 7)
+                throw LayoutError(place() + ": a is " + value.dump()
+                                  + ", not an alignment from 0 to 7");
+            s.alignment = int(alignment);
+        }
+        if (has("f")) {
+            s.defaultSize = legendSize(at("f"), "f", place);
+            s.storedSizes = {};
+        }
+        if (has("f2")) {
+            const int size = legendSize(at("f2"), "f2", place);
+            for (int i = 1; i < LegendPositions; ++i)
+                s.storedSizes[std::size_t(i)] = size;
+        }
+        if (has("fa")) {
+            const Json &value = at("fa");
+            if (!value.is_array())
+                throw LayoutError(place() + ": fa is " + typeName(value)
+                                  + ", not an array of sizes");
+            s.storedSizes = {};
+            for (std::size_t i = 0; i < value.size() && i < LegendPositions; ++i)
+                s.storedSizes[i] = legendSize(value[i], "fa", place);
+        }
+        if (has("c"))
+            s.capColor = color(text(at("c"), "c", place), "c", place);
+        if (has("t")) {
+            const std::vector<std::string> colors = splitLines(text(at("t"), "t", place));
+            s.storedColors = {};
+            if (!colors[0].empty())
+                s.defaultLegendColor = color(colors[0], "t", place);
+            for (std::size_t i = 1; i < colors.size() && i < LegendPositions; ++i) {
+                if (!colors[i].empty())
+                    s.storedColors[i] = color(colors[i], "t", place);
+            }
+        }
+        if (has("x"))
+            s.x = offset(s.x, at("x"), "x", place);
+        if (has("y"))
+            s.y = offset(s.y, at("y"), "y", place);
+        if (has("w"))
+            s.w = size(at("w"), "w", place);
+        if (has("h"))
+            s.h = size(at("h"), "h", place);
+        if (has("x2"))
+            s.x2 = number(at("x2"), "x2", place);
+        if (has("y2"))
+            s.y2 = number(at("y2"), "y2", place);
+        if (has("w2"))
+            s.w2 = size(at("w2"), "w2", place);
+        if (has("h2"))
+            s.h2 = size(at("h2"), "h2", place);
+        if (has("d"))
+            s.decal = at("d").is_boolean() ? at("d").get<bool>() : true;
+        if (has("g"))
+            s.ghost = at("g").is_boolean() ? at("g").get<bool>() : true;
         for (const auto &[name, value] : properties.items()) {
-            if (name == "x") {
-                s.x += number(value, "x", place);
-            } else if (name == "y") {
-                s.y += number(value, "y", place);
-            } else if (name == "w") {
-                s.w = size(value, "w", place);
-            } else if (name == "h") {
-                s.h = size(value, "h", place);
-            } else if (name == "x2") {
-                s.x2 = number(value, "x2", place);
-            } else if (name == "y2") {
-                s.y2 = number(value, "y2", place);
-            } else if (name == "w2") {
-                s.w2 = size(value, "w2", place);
-            } else if (name == "h2") {
-                s.h2 = size(value, "h2", place);
-            } else if (name == "c") {
-                s.capColor = color(text(value, "c", place), "c", place);
-            } else if (name == "t") {
-                const std::vector<std::string> colors = splitLines(text(value, "t", place));
-                s.storedColors = {};
-                if (!colors[0].empty())
-                    s.defaultLegendColor = color(colors[0], "t", place);
-                for (std::size_t i = 1; i < colors.size() && i < LegendPositions; ++i) {
-                    if (!colors[i].empty())
-                        s.storedColors[i] = color(colors[i], "t", place);
-                }
-            } else if (name == "a") {
-                const double alignment = number(value, "a", place);
-                if (alignment != std::floor(alignment) || alignment < 0 || alignment > 7)
-                    throw LayoutError(place() + ": a is " + value.dump()
-                                      + ", not an alignment from 0 to 7");
-                s.alignment = int(alignment);
-            } else if (name == "f") {
-                s.defaultSize = legendSize(value, "f", place);
-                s.storedSizes = {};
-            } else if (name == "f2") {
-                const int size = legendSize(value, "f2", place);
-                for (int i = 1; i < LegendPositions; ++i)
-                    s.storedSizes[std::size_t(i)] = size;
-            } else if (name == "fa") {
-                if (!value.is_array())
-                    throw LayoutError(place() + ": fa is " + typeName(value)
-                                      + ", not an array of sizes");
-                s.storedSizes = {};
-                for (std::size_t i = 0; i < value.size() && i < LegendPositions; ++i)
-                    s.storedSizes[i] = legendSize(value[i], "fa", place);
-            } else if (name == "d") {
-                s.decal = value.is_boolean() ? value.get<bool>() : true;
-            } else if (name == "g") {
-                s.ghost = value.is_boolean() ? value.get<bool>() : true;
-            } else if (name == "r" || name == "rx" || name == "ry") {
-                if (number(value, name.c_str(), place) != 0)
-                    throw LayoutError(place() + ": rotated keys cannot be toolbar zones");
-            } else if (!IgnoredProperties.count(name) && m_noted.insert(name).second) {
+            if (!KnownProperties.count(name) && m_noted.insert(name).second) {
                 m_result.notes.push_back(m_name + ": note: the property \"" + name.substr(0, 40)
                                          + "\" is not known; it is ignored");
             }
         }
+    }
+
+    // A position moved on by an offset; one that leaves a double's range is refused here, in
+    // words, rather than met later as infinity.
+    double offset(double from, const Json &value, const char *property, const Where &place)
+    {
+        const double moved = from + number(value, property, place);
+        if (!std::isfinite(moved))
+            throw LayoutError(place() + ": " + property
+                              + " moves the key beyond any size a layout can have");
+        return moved;
     }
 
     void addKey(const std::string &text, int rowNumber, int keyNumber)
@@ -340,6 +377,9 @@ private:
         key.hasSecondRect = second != key.rect;
         if (key.hasSecondRect)
             key.secondRect = second;
+        key.rotation = s.rotation;
+        key.rotationX = s.rotationX;
+        key.rotationY = s.rotationY;
         key.capColor = s.capColor;
         key.decal = s.decal;
         key.ghost = s.ghost;
@@ -360,7 +400,11 @@ private:
                 key.legendSizes[std::size_t(position)] = s.storedSizes[index];
         }
         m_result.layout.keys.push_back(std::move(key));
-        s.x += s.w;
+        s.x = s.x + s.w;
+        if (!std::isfinite(s.x))
+            throw LayoutError(m_name + ": row " + std::to_string(rowNumber) + ", "
+                              + m_result.layout.keys.back().describe()
+                              + ": the row runs beyond any size a layout can have");
         s.nextKey();
     }
 

@@ -46,10 +46,15 @@ std::string layoutZoneText(const KeyboardLayout &layout, const FittedLayout &fit
         const char *prefix = "";
         if (key.source == BindingSource::Unknown) {
             prefix = "# ";
-            comment += ", no entry in the key list";
+            comment += std::string(", ") + noneReasonText(key.reason);
         } else if (key.source == BindingSource::NotAKey) {
             prefix = "# ";
             comment += source.decal ? ", a decal" : ", a ghost";
+        }
+        if (fitted.keys[i].rects.empty()) {
+            writer.append(comment);
+            writer.append(", too small for a pixel\n");
+            continue;
         }
         for (const PixelRect &r : fitted.keys[i].rects) {
             writer.append(prefix);

@@ -1,7 +1,8 @@
 #include "legendtable.h"
 
+#include "characterreferences.h"
+
 #include "keymap/keytable.h"
-#include "keymap/zonelist.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -21,70 +22,115 @@ int code(std::string_view name)
     return *found;
 }
 
-// Legends (normalised) that name one key, alone or read together as one text.
-const std::map<std::string, int> &singleLegends()
+LegendMeaning keyMeaning(int keyCode)
 {
-    static const std::map<std::string, int> table = [] {
-        std::map<std::string, int> t;
+    return {LegendMeaning::Key, keyCode, 0, false};
+}
+
+// Legends (normalised) that name one key, or one of two twins, or a key without an entry.
+const std::map<std::string, LegendMeaning> &legendTable()
+{
+    static const std::map<std::string, LegendMeaning> table = [] {
+        std::map<std::string, LegendMeaning> t;
         for (char c = 'a'; c <= 'z'; ++c)
-            t[std::string(1, c)] = code(std::string("KBD_") + c);
+            t[std::string(1, c)] = keyMeaning(code(std::string("KBD_") + c));
         for (int f = 1; f <= 12; ++f)
-            t["f" + std::to_string(f)] = code("KBD_f" + std::to_string(f));
-        const std::pair<const char *, const char *> words[] = {
+            t["f" + std::to_string(f)] = keyMeaning(code("KBD_f" + std::to_string(f)));
+        const std::pair<const char *, const char *> keys[] = {
             {"esc", "KBD_esc"},
             {"escape", "KBD_esc"},
+            {"\xE2\x8E\x8B", "KBD_esc"}, // ⎋
             {"tab", "KBD_tab"},
+            {"\xE2\x87\xA5", "KBD_tab"}, // ⇥
+            {"\xE2\x87\xA4", "KBD_tab"}, // ⇤
+            {"\xE2\x86\xB9", "KBD_tab"}, // ↹
             {"caps lock", "KBD_capslock"},
             {"capslock", "KBD_capslock"},
             {"caps", "KBD_capslock"},
+            {"caps lk", "KBD_capslock"},
+            {"\xE2\x87\xAA", "KBD_capslock"}, // ⇪
             {"backspace", "KBD_backspace"},
             {"back space", "KBD_backspace"},
             {"bksp", "KBD_backspace"},
             {"bkspc", "KBD_backspace"},
+            {"bkspace", "KBD_backspace"},
+            {"\xE2\x8C\xAB", "KBD_backspace"}, // ⌫
             {"space", "KBD_space"},
             {"spacebar", "KBD_space"},
             {"space bar", "KBD_space"},
+            {"spc", "KBD_space"},
+            {"\xE2\x90\xA3", "KBD_space"}, // ␣
             {"insert", "KBD_insert"},
             {"ins", "KBD_insert"},
             {"delete", "KBD_delete"},
             {"del", "KBD_delete"},
+            {"\xE2\x8C\xA6", "KBD_delete"}, // ⌦
             {"home", "KBD_home"},
+            {"hm", "KBD_home"},
+            {"\xE2\x87\xB1", "KBD_home"}, // ⇱
             {"end", "KBD_end"},
+            {"\xE2\x87\xB2", "KBD_end"}, // ⇲
             {"pgup", "KBD_pageup"},
             {"pg up", "KBD_pageup"},
             {"page up", "KBD_pageup"},
             {"pageup", "KBD_pageup"},
+            {"\xE2\x87\x9E", "KBD_pageup"}, // ⇞
             {"pgdn", "KBD_pagedown"},
             {"pg dn", "KBD_pagedown"},
             {"pgdown", "KBD_pagedown"},
+            {"pg down", "KBD_pagedown"},
             {"page down", "KBD_pagedown"},
+            {"page dn", "KBD_pagedown"},
             {"pagedown", "KBD_pagedown"},
+            {"\xE2\x87\x9F", "KBD_pagedown"}, // ⇟
             {"num lock", "KBD_numlock"},
             {"numlock", "KBD_numlock"},
             {"num lk", "KBD_numlock"},
             {"numlk", "KBD_numlock"},
             {"num", "KBD_numlock"},
+            {"nmlk", "KBD_numlock"},
+            {"\xE2\x87\xAD", "KBD_numlock"}, // ⇭
             {"scroll lock", "KBD_scrolllock"},
             {"scrolllock", "KBD_scrolllock"},
             {"scroll", "KBD_scrolllock"},
             {"scr lk", "KBD_scrolllock"},
             {"scrlk", "KBD_scrolllock"},
-            {"\xE2\x86\x91", "KBD_up"}, // ↑
-            {"\xE2\x86\x93", "KBD_down"}, // ↓
-            {"\xE2\x86\x90", "KBD_left"}, // ←
-            {"\xE2\x86\x92", "KBD_right"}, // →
+            {"slck", "KBD_scrolllock"},
             {"up", "KBD_up"},
             {"down", "KBD_down"},
             {"left", "KBD_left"},
             {"right", "KBD_right"},
+            {"\xE2\x86\x91", "KBD_up"}, // ↑
+            {"\xE2\x86\x93", "KBD_down"}, // ↓
+            {"\xE2\x86\x90", "KBD_left"}, // ←
+            {"\xE2\x86\x92", "KBD_right"}, // →
+            {"\xE2\x87\x91", "KBD_up"}, // ⇑
+            {"\xE2\x87\x93", "KBD_down"}, // ⇓
+            {"\xE2\x87\x90", "KBD_left"}, // ⇐
+            {"\xE2\x87\x92", "KBD_right"}, // ⇒
+            {"\xE2\x96\xB2", "KBD_up"}, // ▲
+            {"\xE2\x96\xBC", "KBD_down"}, // ▼
+            {"\xE2\x97\x80", "KBD_left"}, // ◀
+            {"\xE2\x96\xB6", "KBD_right"}, // ▶
+            {"\xE2\xAC\x86", "KBD_up"}, // ⬆
+            {"\xE2\xAC\x87", "KBD_down"}, // ⬇
+            {"\xE2\xAC\x85", "KBD_left"}, // ⬅
+            {"\xE2\x9E\xA1", "KBD_right"}, // ➡
             {"left shift", "KBD_leftshift"},
+            {"lshift", "KBD_leftshift"},
             {"right shift", "KBD_rightshift"},
+            {"rshift", "KBD_rightshift"},
             {"left ctrl", "KBD_leftctrl"},
+            {"lctrl", "KBD_leftctrl"},
             {"right ctrl", "KBD_rightctrl"},
+            {"rctrl", "KBD_rightctrl"},
             {"left alt", "KBD_leftalt"},
+            {"lalt", "KBD_leftalt"},
             {"right alt", "KBD_rightalt"},
+            {"ralt", "KBD_rightalt"},
             {"altgr", "KBD_rightalt"},
             {"alt gr", "KBD_rightalt"},
+            {"alt graph", "KBD_rightalt"},
             {"`", "KBD_grave"},
             {"=", "KBD_equals"},
             {"\\", "KBD_backslash"},
@@ -92,10 +138,73 @@ const std::map<std::string, int> &singleLegends()
             {"]", "KBD_rightbracket"},
             {";", "KBD_semicolon"},
             {"'", "KBD_quote"},
-            {",", "KBD_comma"},
         };
-        for (const auto &[legend, name] : words)
-            t[legend] = code(name);
+        for (const auto &[legend, name] : keys)
+            t[legend] = keyMeaning(code(name));
+
+        // Twins: the main block's key and the keypad's, or the left key and the right.
+        const char *twins[][3] = {
+            {"/", "KBD_slash", "KBD_kpslash"},
+            {"*", "KBD_8", "KBD_kpmultiply"},
+            {"-", "KBD_minus", "KBD_kpminus"},
+            {"+", "KBD_equals", "KBD_kpplus"},
+            {".", "KBD_period", "KBD_kpperiod"},
+            // A keypad's decimal key where a comma is the decimal sign.
+            {",", "KBD_comma", "KBD_kpperiod"},
+            {"enter", "KBD_enter", "KBD_kpenter"},
+            {"return", "KBD_enter", "KBD_kpenter"},
+            {"ent", "KBD_enter", "KBD_kpenter"},
+            {"ret", "KBD_enter", "KBD_kpenter"},
+            {"\xE2\x8F\x8E", "KBD_enter", "KBD_kpenter"}, // ⏎
+            {"\xE2\x86\xB5", "KBD_enter", "KBD_kpenter"}, // ↵
+            {"\xE2\x86\xB2", "KBD_enter", "KBD_kpenter"}, // ↲
+            {"\xE2\x86\xA9", "KBD_enter", "KBD_kpenter"}, // ↩
+            {"\xE2\x8C\xA4", "KBD_enter", "KBD_kpenter"}, // ⌤
+        };
+        for (int digit = 0; digit <= 9; ++digit) {
+            const std::string d = std::to_string(digit);
+            t[d] = {LegendMeaning::Twin, code("KBD_" + d), code("KBD_kp" + d), false};
+        }
+        for (const auto &entry : twins)
+            t[entry[0]] = {LegendMeaning::Twin, code(entry[1]), code(entry[2]), false};
+        const char *sided[][3] = {
+            {"shift", "KBD_leftshift", "KBD_rightshift"},
+            {"shft", "KBD_leftshift", "KBD_rightshift"},
+            {"\xE2\x87\xA7", "KBD_leftshift", "KBD_rightshift"}, // ⇧
+            {"ctrl", "KBD_leftctrl", "KBD_rightctrl"},
+            {"control", "KBD_leftctrl", "KBD_rightctrl"},
+            {"ctl", "KBD_leftctrl", "KBD_rightctrl"},
+            {"\xE2\x8C\x83", "KBD_leftctrl", "KBD_rightctrl"}, // ⌃
+            {"alt", "KBD_leftalt", "KBD_rightalt"},
+            {"option", "KBD_leftalt", "KBD_rightalt"},
+            {"opt", "KBD_leftalt", "KBD_rightalt"},
+            {"\xE2\x8C\xA5", "KBD_leftalt", "KBD_rightalt"}, // ⌥
+        };
+        for (const auto &entry : sided)
+            t[entry[0]] = {LegendMeaning::Twin, code(entry[1]), code(entry[2]), true};
+
+        // Keys a keyboard has and the key list does not.
+        const char *noEntry[] = {
+            "print screen", "printscreen",  "print scrn",
+            "prtsc",        "prt sc",       "prtscn",
+            "prt scn",      "prtscr",       "prt scr",
+            "prnt scrn",    "psc",          "print",
+            "sysrq",        "sys rq",       "pause",
+            "break",        "pause break",  "win",
+            "windows",      "super",        "gui",
+            "meta",         "hyper",        "cmd",
+            "command",      "\xE2\x8C\x98", /* ⌘ */ "\xE2\x9D\x96", /* ❖ */
+            "menu",         "app",          "apps",
+            "application",  "fn",           "compose",
+            "mute",         "play",         "stop",
+            "next",         "prev",         "eject",
+            "power",        "sleep",        "wake",
+            "clear",
+        };
+        for (const char *legend : noEntry)
+            t[legend] = {LegendMeaning::NoEntry, 0, 0, false};
+        for (int f = 13; f <= 24; ++f)
+            t["f" + std::to_string(f)] = {LegendMeaning::NoEntry, 0, 0, false};
         return t;
     }();
     return table;
@@ -159,6 +268,7 @@ const std::map<std::string, int> &pairedLegends()
             {"0", "insert", "KBD_kp0"},
             {".", "del", "KBD_kpperiod"},
             {".", "delete", "KBD_kpperiod"},
+            {",", "del", "KBD_kpperiod"},
             {"8", "up", "KBD_kp8"},
             {"2", "down", "KBD_kp2"},
             {"4", "left", "KBD_kp4"},
@@ -171,45 +281,65 @@ const std::map<std::string, int> &pairedLegends()
     return table;
 }
 
-const std::map<std::string, TwinKeys> &twinLegends()
+std::optional<LegendMeaning> lookUp(const std::string &legend)
 {
-    static const std::map<std::string, TwinKeys> table = [] {
-        std::map<std::string, TwinKeys> t;
-        for (int digit = 0; digit <= 9; ++digit) {
-            const std::string d = std::to_string(digit);
-            t[d] = {code("KBD_" + d), code("KBD_kp" + d)};
-        }
-        const char *twins[][3] = {
-            {"/", "KBD_slash", "KBD_kpslash"},         {"*", "KBD_8", "KBD_kpmultiply"},
-            {"-", "KBD_minus", "KBD_kpminus"},         {"+", "KBD_equals", "KBD_kpplus"},
-            {".", "KBD_period", "KBD_kpperiod"},       {"enter", "KBD_enter", "KBD_kpenter"},
-            {"return", "KBD_enter", "KBD_kpenter"},    {"shift", "KBD_leftshift", "KBD_rightshift"},
-            {"ctrl", "KBD_leftctrl", "KBD_rightctrl"}, {"control", "KBD_leftctrl", "KBD_rightctrl"},
-            {"alt", "KBD_leftalt", "KBD_rightalt"},
-        };
-        for (const auto &entry : twins)
-            t[entry[0]] = {code(entry[1]), code(entry[2])};
-        return t;
-    }();
-    return table;
+    const auto found = legendTable().find(legend);
+    if (found == legendTable().end())
+        return std::nullopt;
+    return found->second;
 }
 
-// The references that layouts use for what a plain keyboard font lacks.
-const std::map<std::string, std::string> &characterReferences()
+// The words of a legend: apart by spaces, and a symbol apart from the letters beside it
+// ("⇧shift": "⇧", "shift").
+std::vector<std::string> wordsOf(const std::string &legend)
 {
-    static const std::map<std::string, std::string> table = {
-        {"amp", "&"},
-        {"lt", "<"},
-        {"gt", ">"},
-        {"quot", "\""},
-        {"apos", "'"},
-        {"nbsp", " "},
-        {"uarr", "\xE2\x86\x91"},
-        {"darr", "\xE2\x86\x93"},
-        {"larr", "\xE2\x86\x90"},
-        {"rarr", "\xE2\x86\x92"},
+    std::vector<std::string> words;
+    std::string word;
+    const auto flush = [&] {
+        if (!word.empty())
+            words.push_back(std::move(word));
+        word.clear();
     };
-    return table;
+    for (const char32_t c : platform::decodeUtf8(legend)) {
+        if (c == U' ') {
+            flush();
+        } else if (c >= 0x2000) {
+            flush();
+            platform::appendUtf8(word, c);
+            flush();
+        } else {
+            platform::appendUtf8(word, c);
+        }
+    }
+    flush();
+    return words;
+}
+
+bool writtenInLetters(const std::string &word)
+{
+    return std::any_of(word.begin(), word.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// One meaning for several words: the words that name a key, those that name one with an entry
+// first.
+LegendMeaning agreement(const std::vector<LegendMeaning> &meanings)
+{
+    std::vector<LegendMeaning> found;
+    for (const bool withEntry : {true, false}) {
+        for (const LegendMeaning &m : meanings) {
+            if ((m.kind == LegendMeaning::NoEntry) != withEntry
+                && std::find(found.begin(), found.end(), m) == found.end())
+                found.push_back(m);
+        }
+        if (!found.empty())
+            break;
+    }
+    if (found.empty())
+        return {};
+    if (found.size() > 1)
+        return {LegendMeaning::Several, 0, 0, false};
+    return found[0];
 }
 
 } // namespace
@@ -232,35 +362,11 @@ std::string displayText(std::string_view legend)
                 continue;
             }
         } else if (c == '&') {
-            const std::size_t end = legend.find(';', i);
-            if (end != std::string_view::npos && end - i <= 10) {
-                const std::string name(legend.substr(i + 1, end - i - 1));
-                std::string replacement;
-                if (name.size() > 1 && name[0] == '#') {
-                    const bool hex = name[1] == 'x' || name[1] == 'X';
-                    char32_t value = 0;
-                    bool ok = name.size() > (hex ? 2u : 1u);
-                    for (std::size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
-                        const char d = name[k];
-                        int digit = d >= '0' && d <= '9'  ? d - '0'
-                            : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                            : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                          : -1;
-                        ok = digit >= 0;
-                        value = value * (hex ? 16 : 10) + char32_t(digit);
-                    }
-                    if (ok && value > 0 && value <= 0x10FFFF
-                        && !(value >= 0xD800 && value <= 0xDFFF))
-                        replacement = platform::encodeUtf8(std::u32string(1, value));
-                } else if (const auto found = characterReferences().find(name);
-                           found != characterReferences().end()) {
-                    replacement = found->second;
-                }
-                if (!replacement.empty()) {
-                    text += replacement;
-                    i = end;
-                    continue;
-                }
+            if (const std::optional<DecodedReference> reference
+                = characterReference(legend.substr(i))) {
+                text += reference->text;
+                i += reference->length - 1;
+                continue;
             }
         }
         text += c;
@@ -268,15 +374,25 @@ std::string displayText(std::string_view legend)
 
     std::string shown;
     bool space = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        std::size_t length = platform::utf8Sequence(text, i, c);
+        if (length == 0)
+            length = 1, c = U'\uFFFD';
+        // White space of every kind (a no-break space from &nbsp; too) is one space.
+        if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0
+            || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x3000) {
             space = !shown.empty();
-            continue;
+        } else if (c >= 0x200B && c <= 0x200F) {
+            // Marks of no width (joiners, direction marks) show nothing.
+        } else {
+            if (space)
+                shown += ' ';
+            space = false;
+            shown.append(text, i, length);
         }
-        if (space)
-            shown += ' ';
-        space = false;
-        shown += c;
+        i += length;
     }
     return shown;
 }
@@ -291,68 +407,82 @@ std::string normalizeLegend(std::string_view legend)
     return normalized;
 }
 
-std::optional<int> keyNamedBy(const std::vector<std::string> &legends)
+LegendMeaning meaningOf(const std::string &legend)
 {
-    if (legends.empty())
-        return std::nullopt;
-    std::string joined;
-    for (const std::string &legend : legends)
-        joined += (joined.empty() ? "" : " ") + legend;
-    if (const auto found = singleLegends().find(joined); found != singleLegends().end())
-        return found->second;
-    if (legends.size() == 2) {
-        const auto found = pairedLegends().find(pairKey(legends[0], legends[1]));
-        if (found != pairedLegends().end())
-            return found->second;
+    if (legend.empty())
+        return {};
+    if (const std::optional<LegendMeaning> whole = lookUp(legend))
+        return *whole;
+    // "Left ⇧", "R Ctrl": a side written out.
+    for (const auto &[prefix, left] : {std::pair {"left ", true}, std::pair {"right ", false},
+                                       std::pair {"l ", true}, std::pair {"r ", false}}) {
+        const std::string_view p = prefix;
+        if (legend.size() > p.size() && legend.compare(0, p.size(), p) == 0) {
+            const std::optional<LegendMeaning> rest = lookUp(legend.substr(p.size()));
+            if (rest && rest->kind == LegendMeaning::Twin && rest->sided)
+                return keyMeaning(left ? rest->code : rest->twin);
+        }
     }
-    return std::nullopt;
+    const std::vector<std::string> words = wordsOf(legend);
+    if (words.size() < 2)
+        return {};
+    std::vector<LegendMeaning> letters, symbols;
+    for (const std::string &word : words) {
+        if (const std::optional<LegendMeaning> meaning = lookUp(word))
+            (writtenInLetters(word) ? letters : symbols).push_back(*meaning);
+    }
+    const LegendMeaning inLetters = agreement(letters);
+    return inLetters.kind != LegendMeaning::Nothing ? inLetters : agreement(symbols);
 }
 
-std::optional<TwinKeys> twinKeysOf(const std::string &legend)
+std::optional<int> pairedKey(const std::string &a, const std::string &b)
 {
-    const auto found = twinLegends().find(legend);
-    if (found == twinLegends().end())
+    const auto found = pairedLegends().find(pairKey(a, b));
+    if (found == pairedLegends().end())
         return std::nullopt;
     return found->second;
 }
 
-std::optional<std::string> abbreviationOf(std::string_view legend)
+std::vector<std::string> abbreviationsOf(std::string_view legend)
 {
-    static const std::map<std::string, std::string> table = {
-        {"backspace", "Bksp"},
-        {"back space", "Bksp"},
-        {"caps lock", "Caps"},
-        {"capslock", "Caps"},
-        {"page up", "PgUp"},
-        {"page down", "PgDn"},
-        {"pgup", "PU"},
-        {"pgdn", "PD"},
-        {"insert", "Ins"},
-        {"delete", "Del"},
-        {"escape", "Esc"},
-        {"num lock", "Num"},
-        {"numlock", "Num"},
-        {"scroll lock", "ScrLk"},
-        {"scrolllock", "ScrLk"},
-        {"scrlk", "SL"},
-        {"print screen", "PrtSc"},
-        {"prtsc", "PS"},
-        {"enter", "Ent"},
-        {"return", "Ret"},
-        {"shift", "Shft"},
-        {"control", "Ctrl"},
-        {"ctrl", "Ct"},
-        {"home", "Hm"},
-        {"pause", "Pse"},
-        {"break", "Brk"},
-        {"space", "Spc"},
-        {"spacebar", "Space"},
-        {"menu", "Mnu"},
-        {"tab", "Tb"},
+    static const std::map<std::string, std::vector<std::string>> table = {
+        {"backspace", {"Bksp", "BS", "\xE2\x8C\xAB"}},
+        {"back space", {"Bksp", "BS", "\xE2\x8C\xAB"}},
+        {"bksp", {"BS", "\xE2\x8C\xAB"}},
+        {"caps lock", {"Caps", "\xE2\x87\xAA"}},
+        {"capslock", {"Caps", "\xE2\x87\xAA"}},
+        {"caps", {"\xE2\x87\xAA"}},
+        {"page up", {"PgUp", "PU", "\xE2\x87\x9E"}},
+        {"pgup", {"PU", "\xE2\x87\x9E"}},
+        {"page down", {"PgDn", "PD", "\xE2\x87\x9F"}},
+        {"pgdn", {"PD", "\xE2\x87\x9F"}},
+        {"insert", {"Ins"}},
+        {"delete", {"Del"}},
+        {"escape", {"Esc"}},
+        {"num lock", {"Num", "NL"}},
+        {"numlock", {"Num", "NL"}},
+        {"scroll lock", {"ScrLk", "SL"}},
+        {"scrolllock", {"ScrLk", "SL"}},
+        {"scrlk", {"SL"}},
+        {"print screen", {"PrtSc", "PS"}},
+        {"prtsc", {"PS"}},
+        {"enter", {"Ent", "\xE2\x86\xB5"}},
+        {"return", {"Ret", "\xE2\x86\xB5"}},
+        {"shift", {"Shft", "\xE2\x87\xA7"}},
+        {"control", {"Ctrl", "Ct", "\xE2\x8C\x83"}},
+        {"ctrl", {"Ct", "\xE2\x8C\x83"}},
+        {"option", {"Opt", "\xE2\x8C\xA5"}},
+        {"home", {"Hm"}},
+        {"pause", {"Pse"}},
+        {"break", {"Brk"}},
+        {"space", {"Spc"}},
+        {"spacebar", {"Space", "Spc"}},
+        {"menu", {"Mnu"}},
+        {"tab", {"Tb", "\xE2\x87\xA5"}},
     };
     const auto found = table.find(normalizeLegend(legend));
     if (found == table.end())
-        return std::nullopt;
+        return {};
     return found->second;
 }
 

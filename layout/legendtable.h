@@ -9,32 +9,43 @@
 // compared as normalizeLegend gives them, so that "Page Up", "page up" and "Page\nUp" are one.
 namespace layout {
 
-// A legend as a cap shows it: the format's HTML character references decoded (&uarr;, &amp;,
-// &#8593;), tags dropped (<br> as a space), white space collapsed and trimmed.
+// A legend as a cap shows it: HTML's character references decoded (&uarr;, &amp;, &#8593;),
+// tags dropped (<br> as a space), white space collapsed and trimmed.
 std::string displayText(std::string_view legend);
 
-// A legend as it is looked up: the format's HTML character references decoded (&uarr;,
-// &amp;, &#8593;), tags dropped (<br> as a space), white space collapsed and trimmed, ASCII
-// letters in lower case.
+// A legend as it is looked up: as displayText gives it, ASCII letters in lower case.
 std::string normalizeLegend(std::string_view legend);
 
-// The key that a cap with these legends (normalised, not empty, in position order) names
-// outright: a lone legend only one key carries ("esc", "q", "page up"), the legends read as
-// one ("caps" "lock"), or a pair a key carries together ("!" and "1", "7" and "home").
-std::optional<int> keyNamedBy(const std::vector<std::string> &legends);
-
-// A lone legend that two keys carry: the main-block or left one first, then its keypad or
-// right twin ("5": KBD_5, KBD_kp5; "shift": KBD_leftshift, KBD_rightshift).
-struct TwinKeys
+// What a legend says about the key that carries it.
+struct LegendMeaning
 {
-    int first = 0;
-    int second = 0;
+    enum Kind {
+        Nothing, // no key: a layer's label, an alternate character ("Undo", "α")
+        Key, // one key outright ("Esc", "Q", "Page Up", "⌫")
+        Twin, // one of two keys, told apart by where the key stands ("5", "Enter", "Shift")
+        NoEntry, // a key the key list has no entry for ("PrtSc", "Win", "Fn")
+        Several, // two keys at once ("PgUp Home")
+    };
+    Kind kind = Nothing;
+    int code = 0; // Key: the key; Twin: the main-block or left one
+    int twin = 0; // Twin: the keypad or right one
+    bool sided = false; // Twin: left and right (Shift, Ctrl, Alt), not main block and keypad
+    bool names() const { return kind == Key || kind == Twin || kind == NoEntry; }
+    friend bool operator==(const LegendMeaning &, const LegendMeaning &) = default;
 };
-std::optional<TwinKeys> twinKeysOf(const std::string &legend);
 
-// The usual shorter form of a legend, for a cap too small for it ("Backspace": "Bksp"); the
-// legend is compared as normalised.
-std::optional<std::string> abbreviationOf(std::string_view legend);
+// The meaning of one normalised legend: the legend as a whole ("caps lock", "left shift"), or
+// else its words ("⇧ shift", "enter ⏎"), of which those written in letters count before
+// symbols and those that name nothing ("num lock clear") are passed over.
+LegendMeaning meaningOf(const std::string &legend);
+
+// The key that two legends a key carries together name: a shifted pair ("!" and "1"), a
+// keypad pair ("7" and "home"), in either order.
+std::optional<int> pairedKey(const std::string &a, const std::string &b);
+
+// The usual shorter forms of a legend, for a cap too small for it, longest first, the key's
+// symbol last ("Backspace": "Bksp", "BS", "⌫"); the legend is compared as normalised.
+std::vector<std::string> abbreviationsOf(std::string_view legend);
 
 // Whether `code` is a Shift, Ctrl or Alt key.
 bool isModifier(int code);

@@ -22,9 +22,10 @@ TextPlace placeOf(std::string_view text, std::size_t offset)
             columnOf(text, lineStart, offset)};
 }
 
-std::string badJson(std::size_t column, const std::string &what)
+std::string badJson(const std::string &file, TextPlace place, const std::string &what)
 {
-    return "bad JSON at column " + std::to_string(column) + ": " + what;
+    return file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column)
+        + ": bad JSON: " + what;
 }
 
 } // namespace platform

@@ -21,7 +21,8 @@ TextPlace placeOf(std::string_view text, std::size_t offset);
 // The column of text[offset] in the line that starts at text[lineStart].
 std::size_t columnOf(std::string_view text, std::size_t lineStart, std::size_t offset);
 
-// "bad JSON at column C: WHAT"; the caller puts "FILE:LINE: " before it.
-std::string badJson(std::size_t column, const std::string &what);
+// "FILE:LINE:COLUMN: bad JSON: WHAT", the one wording of a JSON syntax error, pointing at the
+// place as compilers and editors do.
+std::string badJson(const std::string &file, TextPlace place, const std::string &what);
 
 } // namespace platform

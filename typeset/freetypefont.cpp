@@ -41,10 +41,46 @@ std::string nameOf(const std::filesystem::path &path)
     return std::string(name.begin(), name.end());
 }
 
+// FreeType's failures in words, for the ones a font file given by hand meets.
 std::string reason(FT_Error error)
 {
+    switch (error) {
+    case FT_Err_Cannot_Open_Resource:
+        return "it cannot be opened";
+    case FT_Err_Unknown_File_Format:
+        return "it is not a font (FreeType reads TrueType, OpenType, Type 1, PCF and BDF fonts)";
+    case FT_Err_Invalid_File_Format:
+    case FT_Err_Invalid_Table:
+    case FT_Err_Invalid_Offset:
+    case FT_Err_Invalid_Argument:
+    case FT_Err_Array_Too_Large:
+    case FT_Err_Invalid_Glyph_Index:
+    case FT_Err_Invalid_Character_Code:
+        return "it is damaged or not a font";
+    case FT_Err_Out_Of_Memory:
+        return "there is not enough memory to read it";
+    case FT_Err_Missing_Module:
+        return "this build of FreeType has no reader for its kind of font";
+    default:
+        break;
+    }
     const char *text = FT_Error_String(error);
-    return text ? text : "FreeType error " + std::to_string(error);
+    return text ? std::string(text)
+                : "FreeType cannot read it (its error " + std::to_string(error) + ")";
+}
+
+// Why a font file cannot even be opened: what the file system says of it.
+std::string unopenable(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(pathOf(path), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "there is no such file";
+    if (status.type() == std::filesystem::file_type::directory)
+        return "it is a folder, not a font file";
+    if (error || status.type() != std::filesystem::file_type::regular)
+        return "it is not a file that can be read";
+    return "it cannot be read";
 }
 
 // A bitmap font's glyphs carry their blank columns in their bitmaps; cut to the ink, a legend is
@@ -105,6 +141,9 @@ struct FreeTypeFont::Faces
     {
         FT_Face face = nullptr;
         FT_Error error = 0;
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(pathOf(path), ignored))
+            throw FontError("Cannot open font " + path + ": " + unopenable(path));
         if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) {
             // FreeType reads a compressed font by seeking in it, which unpacks it again from
             // its start each time: several times slower than the whole of tvk's work with a
@@ -114,6 +153,8 @@ struct FreeTypeFont::Faces
         } else {
             error = FT_New_Face(library, path.c_str(), 0, &face);
         }
+        if (error == FT_Err_Cannot_Open_Resource)
+            throw FontError("Cannot open font " + path + ": " + unopenable(path));
         if (error)
             throw FontError("Cannot open font " + path + ": " + reason(error));
         return face;
@@ -125,7 +166,7 @@ struct FreeTypeFont::Faces
         constexpr std::size_t MaxBytes = std::size_t(64) << 20;
         gzFile file = gzopen(path.c_str(), "rb");
         if (!file)
-            throw FontError("Cannot open font " + path + ": it cannot be read");
+            throw FontError("Cannot open font " + path + ": " + unopenable(path));
         std::vector<FT_Byte> bytes;
         int count = 0;
         do {
@@ -135,8 +176,10 @@ struct FreeTypeFont::Faces
             bytes.resize(done + std::size_t(std::max(count, 0)));
         } while (count > 0 && bytes.size() <= MaxBytes);
         gzclose(file);
-        if (count < 0 || bytes.size() > MaxBytes)
-            throw FontError("Cannot open font " + path + ": it is not a font");
+        if (count < 0)
+            throw FontError("Cannot open font " + path + ": it is damaged (not whole gzip data)");
+        if (bytes.size() > MaxBytes)
+            throw FontError("Cannot open font " + path + ": it is far larger than a font");
         return bytes;
     }
 

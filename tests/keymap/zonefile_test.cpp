@@ -160,10 +160,10 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
         const char *message;
     } cases[] = {
         {first + "{\"x\": 1, \"y\": tru}]",
-         "keys.zones:3: bad JSON at column 17: \"tru\" is not a JSON value"},
-        {first, "keys.zones:3: bad JSON at column 3: expected a zone, not the end of the file"},
+         "keys.zones:3:17: bad JSON: \"tru\" is not a JSON value"},
+        {first, "keys.zones:3:3: bad JSON: expected a zone, not the end of the file"},
         {"[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}",
-         "keys.zones:1: bad JSON at column 45: expected ',' or ']', not the end of the file"},
+         "keys.zones:1:45: bad JSON: expected ',' or ']', not the end of the file"},
         {first + "5]",
          "keys.zones:3: a zone is an object {\"x\", \"y\", \"w\", \"h\", \"code\", "
          "\"locked\", \"text\"}, not 5"},
@@ -207,7 +207,7 @@ TEST(ZoneFile, RefusesBadJsonWithTheLineOfTheZone)
          "integer"},
         {"\n  {\"x\": 0}", "keys.zones:2: a JSON zone file is an array of zones"},
         {"\n\n[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}] 2",
-         "keys.zones:3: bad JSON at column 47: expected nothing after the closing ']', not 2"},
+         "keys.zones:3:47: bad JSON: expected nothing after the closing ']', not 2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
@@ -569,50 +569,45 @@ TEST(ZoneFile, TellsJsonSyntaxErrorsInItsOwnWords)
         std::string content;
         const char *message;
     } cases[] = {
-        {"[{\"x\" 0}]", "keys.zones:1: bad JSON at column 7: expected ':', not 0"},
-        {"[{\"x\": 0,}]",
-         "keys.zones:1: bad JSON at column 10: expected a member name in quotes, not '}'"},
-        {"[{\"x\": 0 \"y\": 1}]",
-         "keys.zones:1: bad JSON at column 10: expected ',' or '}', not \"y\""},
-        {"[{,}]",
-         "keys.zones:1: bad JSON at column 3: expected a member name in quotes or '}', not ','"},
-        {"[,]", "keys.zones:1: bad JSON at column 2: expected a zone or ']', not ','"},
-        {zone + "},\n  ]", "keys.zones:2: bad JSON at column 3: expected a zone, not ']'"},
+        {"[{\"x\" 0}]", "keys.zones:1:7: bad JSON: expected ':', not 0"},
+        {"[{\"x\": 0,}]", "keys.zones:1:10: bad JSON: expected a member name in quotes, not '}'"},
+        {"[{\"x\": 0 \"y\": 1}]", "keys.zones:1:10: bad JSON: expected ',' or '}', not \"y\""},
+        {"[{,}]", "keys.zones:1:3: bad JSON: expected a member name in quotes or '}', not ','"},
+        {"[,]", "keys.zones:1:2: bad JSON: expected a zone or ']', not ','"},
+        {zone + "},\n  ]", "keys.zones:2:3: bad JSON: expected a zone, not ']'"},
         {zone + "}]]",
-         "keys.zones:1: bad JSON at column 46: expected nothing after the closing ']', not ']'"},
-        {zone + "}\n{", "keys.zones:2: bad JSON at column 1: expected ',' or ']', not '{'"},
+         "keys.zones:1:46: bad JSON: expected nothing after the closing ']', not ']'"},
+        {zone + "}\n{", "keys.zones:2:1: bad JSON: expected ',' or ']', not '{'"},
         {zone + ", \"text\": \"a\x01\"}]",
-         "keys.zones:1: bad JSON at column 56: a text holds the control character \\x01; JSON "
+         "keys.zones:1:56: bad JSON: a text holds the control character \\x01; JSON "
          "writes it as \\u0001"},
         {"[{\"x\": \"ab\n\"}]",
-         "keys.zones:1: bad JSON at column 8: this text is not closed on "
+         "keys.zones:1:8: bad JSON: this text is not closed on "
          "its line"},
         {"[{\"x\": \"ab",
-         "keys.zones:1: bad JSON at column 8: this text is not closed before the "
+         "keys.zones:1:8: bad JSON: this text is not closed before the "
          "end of the file"},
-        {"[{\"x\": \"a\\qb\"}]",
-         "keys.zones:1: bad JSON at column 10: \\q is not an escape of JSON"},
+        {"[{\"x\": \"a\\qb\"}]", "keys.zones:1:10: bad JSON: \\q is not an escape of JSON"},
         {"[{\"x\": \"a\\u12g4\"}]",
-         "keys.zones:1: bad JSON at column 10: \\u12g4 is not an escape of JSON; \\u takes four "
+         "keys.zones:1:10: bad JSON: \\u12g4 is not an escape of JSON; \\u takes four "
          "hex digits"},
         {"[{\"x\": \"a\\ud800\\u0041\"}]",
-         "keys.zones:1: bad JSON at column 10: \\ud800 is half of a UTF-16 surrogate pair "
+         "keys.zones:1:10: bad JSON: \\ud800 is half of a UTF-16 surrogate pair "
          "without its other half"},
         {"[{\"x\": \"\\uDC00\"}]",
-         "keys.zones:1: bad JSON at column 9: \\uDC00 is half of a UTF-16 surrogate pair "
+         "keys.zones:1:9: bad JSON: \\uDC00 is half of a UTF-16 surrogate pair "
          "without its other half"},
-        {"[{\"x\": -}]", "keys.zones:1: bad JSON at column 8: \"-\" is not a JSON number"},
-        {"[{\"x\": 1.e5}]", "keys.zones:1: bad JSON at column 8: \"1.e5\" is not a JSON number"},
-        {"[{\"x\": 01}]", "keys.zones:1: bad JSON at column 9: expected ',' or '}', not 1"},
-        {"[{\"x\": tru}]", "keys.zones:1: bad JSON at column 8: \"tru\" is not a JSON value"},
-        {"[{\"x\": 'a'}]", "keys.zones:1: bad JSON at column 8: \"'a'\" is not a JSON value"},
+        {"[{\"x\": -}]", "keys.zones:1:8: bad JSON: \"-\" is not a JSON number"},
+        {"[{\"x\": 1.e5}]", "keys.zones:1:8: bad JSON: \"1.e5\" is not a JSON number"},
+        {"[{\"x\": 01}]", "keys.zones:1:9: bad JSON: expected ',' or '}', not 1"},
+        {"[{\"x\": tru}]", "keys.zones:1:8: bad JSON: \"tru\" is not a JSON value"},
+        {"[{\"x\": 'a'}]", "keys.zones:1:8: bad JSON: \"'a'\" is not a JSON value"},
         {"[{\xE2\x80\x9Cx\xE2\x80\x9D: 0}]",
-         "keys.zones:1: bad JSON at column 3: \"\xE2\x80\x9Cx\xE2\x80\x9D\" is not a JSON value"},
-        {"[ // zones\n]", "keys.zones:1: bad JSON at column 3: \"//\" is not a JSON value"},
-        {"[{\"x\": \x1B[31m}]",
-         "keys.zones:1: bad JSON at column 8: \"\\x1B\" is not a JSON value"},
+         "keys.zones:1:3: bad JSON: \"\xE2\x80\x9Cx\xE2\x80\x9D\" is not a JSON value"},
+        {"[ // zones\n]", "keys.zones:1:3: bad JSON: \"//\" is not a JSON value"},
+        {"[{\"x\": \x1B[31m}]", "keys.zones:1:8: bad JSON: \"\\x1B\" is not a JSON value"},
         {"[{\"x\": " + std::string(1000000, 'z') + "}]",
-         "keys.zones:1: bad JSON at column 8: \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\" is not "
+         "keys.zones:1:8: bad JSON: \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\" is not "
          "a JSON value"},
     };
     for (const auto &c : cases) {

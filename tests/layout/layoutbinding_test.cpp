@@ -228,10 +228,9 @@ TEST(LayoutBinding, NamesDecalsGhostsAndLockedModifiers)
         {"KBD_leftshift", true, BindingSource::Legends, -1},
         {"KBD_leftctrl", true, BindingSource::Legends, -1},
         {"KBD_rightshift", true, BindingSource::Legends, -1},
-        // The first lone 5 takes the main block's, the second its keypad twin, which the
-        // named key has taken already: both are allowed, and noted.
+        // Two lone 5s outside a keypad are both the main block's: allowed, and noted.
         {"KBD_5", false, BindingSource::Legends, -1},
-        {"KBD_kp5", false, BindingSource::Legends, -1},
+        {"KBD_5", false, BindingSource::Legends, -1},
         {"None", false, BindingSource::Unknown, -1},
     };
     ASSERT_EQ(binding.keys.size(), std::size(expected));
@@ -244,9 +243,8 @@ TEST(LayoutBinding, NamesDecalsGhostsAndLockedModifiers)
     }
     EXPECT_EQ(binding.notes,
               (std::vector<std::string> {
-                  "note: keys with no entry in the key list, left None: "
-                  "\"KBD_nothing\"",
-                  "note: KBD_kp5 is bound to 2 keys: \"KBD_kp5 locked\", \"5\"",
+                  "note: keys whose legends name no key, left None: \"KBD_nothing\"",
+                  "note: KBD_5 is bound to 2 keys: \"5\", \"5\"",
               }));
 }
 
@@ -264,14 +262,181 @@ TEST(LayoutBinding, LegendsAreReadAsAKeyboardWritesThem)
         {"\"<b>Esc</b>\"", "KBD_esc"},
         {"\"Home\\n7\"", "KBD_kp7"}, // a pair in either order
         {"\"AltGr\"", "KBD_rightalt"},
-        {"{\"w\": 2.75}, \"\"", "None"}, // blank, too narrow for the space bar
-        {"{\"w\": 3}, \"\"", "KBD_space"},
+        {"{\"w\": 1.75}, \"\"", "None"}, // blank, too narrow for the space bar
+        {"{\"w\": 2}, \"\"", "KBD_space"},
         {"\"Fn\"", "None"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         const auto board = layouttest::readText(std::string("[[") + c.key + "]]");
         EXPECT_EQ(keymap::keyName(bind(board).keys.back().code), c.entry);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using layout::NoneReason;
+
+// The key that each key of a one-row layout is bound to, "None" for none.
+std::vector<std::string> boundNames(const std::string &json)
+{
+    const auto board = layouttest::readText(json);
+    const LayoutBinding binding = bind(board);
+    std::vector<std::string> names;
+    for (const layout::KeyBinding &key : binding.keys)
+        names.push_back(keymap::keyName(key.code));
+    return names;
+}
+
+TEST(LayoutBinding, AKeyBindsByTheLegendThatNamesWhatItSends)
+{
+    struct Case
+    {
+        const char *key; // the last key of a row "A", "B", KEY
+        const char *entry;
+        NoneReason reason = NoneReason::NamesNoKey; // when None
+    };
+    const Case cases[] = {
+        {"\"Delete\\nInsert\"", "KBD_delete"}, // a name over a layer's name: the upper
+        {"\"<\\n.\"", "KBD_period"}, // a character over another: the lower
+        {"\"Q\\n\\n\\n\\nPlay\"", "KBD_q"}, // a front legend does not count
+        {"\"Enter\\nReturn\"", "KBD_enter"}, // two names of one key
+        {"\"Home\\nHm\"", "KBD_home"},
+        {"\"Z\\nUndo\"", "KBD_z"}, // a label that names no key
+        {"\"A\\n\xCE\xB1\"", "KBD_a"}, // α
+        {"\"\xE2\x87\xA7 Shift\"", "KBD_rightshift"}, // ⇧, at the right of its row
+        {"\"Caps Lock \xE2\x87\xAA\"", "KBD_capslock"}, // ⇪
+        {"\"\xE2\x86\x90 Backspace\"", "KBD_backspace"}, // words before symbols
+        {"\"R Ctrl\"", "KBD_rightctrl"},
+        {"\"Left \xE2\x8C\xA5\"", "KBD_leftalt"},
+        {"\"\\n\\n\\n\\nEsc\"", "KBD_esc"}, // a front legend on a cap with no other
+        {"\"Launch\"", "None", NoneReason::NamesNoKey},
+        {"\"PrtSc\\nSysRq\"", "None", NoneReason::NoEntry},
+        {"\"Fn\"", "None", NoneReason::NoEntry},
+        {"\"Esc\\n\\nTab\"", "None", NoneReason::TwoKeys}, // two names side by side
+        {"\"PgUp Home\"", "None", NoneReason::TwoKeys},
+        {"\"\"", "None", NoneReason::NamesNoKey}, // blank and one unit: not the space bar
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto board = layouttest::readText(std::string("[[\"A\", \"B\", ") + c.key + "]]");
+        const layout::KeyBinding key = bind(board).keys.back();
+        EXPECT_EQ(keymap::keyName(key.code), c.entry);
+        if (key.code == 0) {
+            EXPECT_EQ(key.source, BindingSource::Unknown);
+            EXPECT_EQ(key.reason, c.reason);
+        }
+    }
+}
+
+TEST(LayoutBinding, KeysLeftNoneAreNotedByTheirReasonTenAtMost)
+{
+    std::string row = "\"Esc\\n\\nTab\", \"PrtSc\"";
+    for (int i = 0; i < 12; ++i)
+        row += ", \"L" + std::to_string(i) + "\"";
+    const LayoutBinding binding = bind(layouttest::readText("[[" + row + "]]"));
+    EXPECT_EQ(binding.notes,
+              (std::vector<std::string> {
+                  "note: keys with no entry in the key list, left None: \"PrtSc\"",
+                  "note: keys whose legends name no key, left None: \"L0\", \"L1\", \"L2\", "
+                  "\"L3\", \"L4\", \"L5\", \"L6\", \"L7\", \"L8\", \"L9\" and 2 more",
+                  "note: keys whose legends name two keys, left None: \"Esc\" \"Tab\"",
+              }));
+}
+
+TEST(LayoutBinding, KeysBindByWhereTheyStand)
+{
+    struct Case
+    {
+        const char *name;
+        const char *json;
+        std::vector<std::string> entries; // in the layout's order
+    };
+    const Case cases[] = {
+        {"a numpad alone, with its pairs",
+         R"([["Num Lock", "/", "*", "-"],
+             ["7\nHome", "8\n↑", "9\nPgUp", {"h": 2}, "+"],
+             ["4\n←", "5", "6\n→"],
+             ["1\nEnd", "2\n↓", "3\nPgDn", {"h": 2}, "Enter"],
+             [{"w": 2}, "0\nIns", ".\nDel"]])",
+         {"KBD_numlock", "KBD_kpslash", "KBD_kpmultiply", "KBD_kpminus", "KBD_kp7", "KBD_kp8",
+          "KBD_kp9", "KBD_kpplus", "KBD_kp4", "KBD_kp5", "KBD_kp6", "KBD_kp1", "KBD_kp2", "KBD_kp3",
+          "KBD_kpenter", "KBD_kp0", "KBD_kpperiod"}},
+        {"a numpad alone, digits only",
+         R"([["Esc", "/", "*", "-"], ["7", "8", "9", {"h": 2}, "+"], ["4", "5", "6"],
+             ["1", "2", "3", {"h": 2}, "Enter"], [{"w": 2}, "0", "."]])",
+         {"KBD_esc", "KBD_kpslash", "KBD_kpmultiply", "KBD_kpminus", "KBD_kp7", "KBD_kp8",
+          "KBD_kp9", "KBD_kpplus", "KBD_kp4", "KBD_kp5", "KBD_kp6", "KBD_kp1", "KBD_kp2", "KBD_kp3",
+          "KBD_kpenter", "KBD_kp0", "KBD_kpperiod"}},
+        {"a southpaw board: the keypad at the left",
+         R"([["Num Lock", "/", "*", "-", {"x": 0.5}, "Esc", "1", "Q", "W", "Enter"],
+             ["7", "8", "9", {"h": 2}, "+", {"x": 0.5}, "Shift", "Z", "X", "-", "Shift"],
+             ["4", "5", "6", {"x": 1.5}, "Ctrl", {"w": 2}, "", "Alt", "Ctrl"],
+             ["1", "2", "3", {"h": 2}, "Enter"],
+             [{"w": 2}, "0", "."]])",
+         {"KBD_numlock", "KBD_kpslash",  "KBD_kpmultiply", "KBD_kpminus",   "KBD_esc",
+          "KBD_1",       "KBD_q",        "KBD_w",          "KBD_enter",     "KBD_kp7",
+          "KBD_kp8",     "KBD_kp9",      "KBD_kpplus",     "KBD_leftshift", "KBD_z",
+          "KBD_x",       "KBD_minus",    "KBD_rightshift", "KBD_kp4",       "KBD_kp5",
+          "KBD_kp6",     "KBD_leftctrl", "KBD_space",      "KBD_rightalt",  "KBD_rightctrl",
+          "KBD_kp1",     "KBD_kp2",      "KBD_kp3",        "KBD_kpenter",   "KBD_kp0",
+          "KBD_kpperiod"}},
+        {"a 40 % board: a split space bar of blank keys",
+         R"([["Esc", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "Bksp"],
+             [{"w": 1.25}, "Tab", "A", "S", "D", "F", "G", "H", "J", "K", "L", {"w": 1.75},
+              "Enter"],
+             [{"w": 1.75}, "Shift", "Z", "X", "C", "V", "B", "N", "M", "<\n,", ">\n.",
+              {"w": 1.25}, "Shift"],
+             [{"w": 1.25}, "Ctrl", "Alt", {"w": 1.25}, "Fn", {"w": 2}, "", {"w": 2.25}, "",
+              {"w": 1.25}, "Fn", "Alt", "Ctrl"]])",
+         {"KBD_esc", "KBD_q",     "KBD_w",      "KBD_e",          "KBD_r",        "KBD_t",
+          "KBD_y",   "KBD_u",     "KBD_i",      "KBD_o",          "KBD_p",        "KBD_backspace",
+          "KBD_tab", "KBD_a",     "KBD_s",      "KBD_d",          "KBD_f",        "KBD_g",
+          "KBD_h",   "KBD_j",     "KBD_k",      "KBD_l",          "KBD_enter",    "KBD_leftshift",
+          "KBD_z",   "KBD_x",     "KBD_c",      "KBD_v",          "KBD_b",        "KBD_n",
+          "KBD_m",   "KBD_comma", "KBD_period", "KBD_rightshift", "KBD_leftctrl", "KBD_leftalt",
+          "None",    "KBD_space", "KBD_space",  "None",           "KBD_rightalt", "KBD_rightctrl"}},
+        {"Enter three times, no keypad",
+         R"([["Enter", "Enter", {"x": 1}, "Enter"]])",
+         {"KBD_enter", "KBD_enter", "KBD_enter"}},
+        {"a blank key with a key below it is no space bar",
+         R"([[{"w": 2}, "", "A"], [{"w": 3}, "B"]])",
+         {"None", "KBD_a", "KBD_b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(boundNames(c.json), c.entries);
+    }
+}
+
+TEST(LayoutBinding, LayoutsOfOnlyDecalsOrOfOverlappingKeysAreNoted)
+{
+    EXPECT_EQ(bind(layouttest::readText(R"([[{"d": true}, "A", {"g": true}, "B"]])")).notes,
+              (std::vector<std::string> {
+                  "note: the layout has only decals and ghosts; no key is bound"}));
+    // Keys meeting at an edge, a decal over a key and the two parts of one key do not count.
+    EXPECT_EQ(bind(layouttest::readText(R"([["A", {"x": -0.5}, "B", "C", {"x": -1, "d": true}, "D",
+                                            {"x": 0.25, "w": 1.25, "h": 2, "w2": 1.5, "h2": 1,
+                                             "x2": -0.25},
+                                            "Enter"], [{"x": 2.5}, "E"]])"))
+                  .notes,
+              (std::vector<std::string> {
+                  "note: keys that overlap, each bound on what the later one leaves: \"A\" and "
+                  "\"B\", \"Enter\" and \"E\"",
+              }));
+}
+
+TEST(LayoutBinding, ThePlaceholderIsNoKey)
+{
+    try {
+        layout::bindLayout(layouttest::readText(R"([["A", "KBD_LAST"]])"), {}, "board.json");
+        ADD_FAILURE() << "bound";
+    } catch (const layout::LayoutError &error) {
+        EXPECT_STREQ(error.what(),
+                     "board.json: row 1, key \"KBD_LAST\": KBD_LAST is the key "
+                     "list's placeholder, not a key");
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
 using layout::LayoutError;
@@ -74,20 +77,99 @@ TEST(LayoutFit, TheIsoEnterIsTwoRectangles)
     EXPECT_EQ(fitted.keys[enter].rects[1], (PixelRect {192, 35, 21, 14}));
 }
 
-TEST(LayoutFit, ALayoutTooLargeForOnePixelAUnitNamesTheKeyOutside)
+TEST(LayoutFit, ALayoutThatCannotBeFittedSaysTheSizeItNeeds)
 {
-    const auto wide = layouttest::readText(R"([["A", {"x": 318}, "B", "C", "D"]])");
+    struct Case
+    {
+        const char *json;
+        std::optional<int> height;
+        const char *message;
+    };
+    const Case cases[] = {
+        {R"([["A", {"x": 318}, "B", "C", "D"]])", std::nullopt,
+         "t.json: the layout is 322 x 1 units; at 1 pixel a unit it needs 322 x 1, and the "
+         "toolbar is 320 x 120"},
+        {R"([["A"], [{"y": 5}, "B"]])", 6,
+         "t.json: the layout is 1 x 7 units; at 1 pixel a unit it needs 1 x 7, and the toolbar "
+         "is 320 x 6; with --height 120 it fits at 17 pixels a unit"},
+        {R"([[{"w": 27}, "A"], [{"y": 3.5}, "B"]])", 4,
+         "t.json: the layout is 27 x 5.5 units; at 1 pixel a unit it needs 27 x 6, and the "
+         "toolbar is 320 x 4; with --height 120 it fits at 11 pixels a unit"},
+        {R"([[{"w": 400.25}, "A"]])", 20,
+         "t.json: the layout is 400.25 x 1 units; at 1 pixel a unit it needs 401 x 1, and the "
+         "toolbar is 320 x 20"},
+        // Heights and widths that round to no pixel: never a toolbar of no rows.
+        {R"([[{"y": 1, "h": 1e-20}, "Q"]])", std::nullopt,
+         "t.json: the layout is 1 x 0 units; its height rounds to no pixel at 320 pixels a "
+         "unit, so there is no toolbar to draw"},
+        {R"([[{"w": 1e-20}, "Q"]])", std::nullopt,
+         "t.json: the layout is 1e-20 x 1 units; its width rounds to no pixel at 120 pixels a "
+         "unit, so there is no toolbar to draw"},
+        // Positions at a double's edges.
+        {R"([[{"x": -1.7e308}, "A", {"x": 1.7e308}, {"x": 1.7e308}, "B"]])", std::nullopt,
+         "t.json: the layout spans more key units than a number can hold"},
+        {R"([["A", {"x": 1e300}, "B"]])", std::nullopt,
+         "t.json: the layout is 1e+300 x 1 units; at 1 pixel a unit it needs 1e+300 x 1, and the "
+         "toolbar is 320 x 120"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            layout::fitLayout(layouttest::readText(c.json), c.height, "t.json");
+            ADD_FAILURE() << "fitted";
+        } catch (const LayoutError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
     try {
-        layout::fitLayout(wide, std::nullopt, "wide.json");
+        layout::fitLayout(layout::KeyboardLayout {}, std::nullopt, "empty.json");
         ADD_FAILURE() << "fitted";
     } catch (const LayoutError &error) {
-        EXPECT_STREQ(error.what(),
-                     "wide.json: row 1, key \"C\": lies outside the 320 x 120 toolbar");
+        EXPECT_STREQ(error.what(), "empty.json: the layout has no keys");
     }
-    const auto tall = layouttest::readText(R"([["A"], [{"y": 5}, "B"]])");
-    EXPECT_THROW(layout::fitLayout(tall, 6, "tall.json"), LayoutError);
-    EXPECT_THROW(layout::fitLayout(layout::KeyboardLayout {}, std::nullopt, "empty.json"),
-                 LayoutError);
+}
+
+TEST(LayoutFit, AKeyTooSmallForAPixelIsNotedAndHasNoRectangle)
+{
+    const auto board = layouttest::readText(R"([["A", {"w": 0.001}, "B", "C"]])");
+    const auto fitted = layout::fitLayout(board, std::nullopt, "t.json");
+    ASSERT_EQ(fitted.unitPixels, 120);
+    EXPECT_TRUE(fitted.keys[1].rects.empty());
+    EXPECT_EQ(fitted.keys[2].rects.size(), 1u);
+    EXPECT_EQ(fitted.notes,
+              (std::vector<std::string> {"note: keys too small for a pixel at 120 "
+                                         "pixels a unit, neither drawn nor bound: "
+                                         "row 1 key \"B\""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutFit, ARotatedKeyIsItsOwnPixelsAndTheBoardIsFittedByItsBox)
+{
+    // Two keys turned 45 degrees about the first one's corner: the box is 1.41 wide.
+    const auto board = layouttest::readText(R"([[{"r": 45, "rx": 0, "ry": 0}, "A"], ["B"]])");
+    const auto fitted = layout::fitLayout(board, std::nullopt, "t.json");
+    const double box = std::sqrt(2.0);
+    EXPECT_EQ(fitted.unitPixels, int(std::floor(120 / (box + box / 2))));
+    std::set<std::pair<int, int>> owned;
+    for (const layout::FittedKey &key : fitted.keys) {
+        EXPECT_TRUE(key.rotated);
+        EXPECT_GT(key.rects.size(), 10u); // a row run a rectangle, about
+        for (const PixelRect &r : key.rects) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.right(), 320);
+            EXPECT_LE(r.bottom(), fitted.rows);
+            for (int y = r.y; y < r.bottom(); ++y)
+                for (int x = r.x; x < r.right(); ++x)
+                    EXPECT_TRUE(owned.insert({x, y}).second) << "a pixel of two keys";
+        }
+    }
+    // A square turned 45 degrees takes its area: p * p pixels, give or take its edges.
+    const double area = double(fitted.unitPixels) * fitted.unitPixels;
+    EXPECT_NEAR(double(owned.size()), 2 * area, 0.1 * area);
 }
 
 } // namespace

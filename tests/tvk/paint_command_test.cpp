@@ -155,7 +155,7 @@ TEST_F(Paint, ABadLineFailsTheWholeCommandAndWritesNothing)
          "tvk: bad.zones:1: \"KBD_tab          50\" is not the text of code 49, \"KBD_esc          "
          "49\"\n"},
         {"JSON", "[\n{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 1}\n{}]",
-         "tvk: bad.zones:3: bad JSON at column 1: expected ',' or ']', not '{'\n"},
+         "tvk: bad.zones:3:1: bad JSON: expected ',' or ']', not '{'\n"},
         {"key still to name", "0 0 1 1 KBD_esc\n1 1 2 2 ?   # cap 2\n",
          "tvk: bad.zones:2: this zone has no key yet; put a key name in place of ?\n"},
         {"JSON number", "[{\"x\": 1e999}]",

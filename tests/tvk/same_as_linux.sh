@@ -60,6 +60,7 @@ JSON
 printf '[{"x": 1, "y": 2, "w": 3}' >broken.json
 cp "$layouts"/*.json .
 printf '[["A", {"r": 10}, "B"]]' >rotated.json
+printf '[["A", "KBD_LAST"]]' >placeholder.json
 printf '[[{"zz": 1, "c": "#3050a0", "t": "#ffff00"}, "Esc", {"d": true}, "", {"g": true}, "Q"]]' \
     >marked.json
 # An outline font where the system has one (fonts-liberation, which the editor needs).
@@ -100,7 +101,8 @@ done
 commands+=(
     "0 layout ansi-104.json --height 60 --lock-modifiers --picture - --zones ansi-104.zones"
     "0 layout marked.json --height 30 -o marked.tvk --zones -"
-    "1 layout rotated.json -o rotated.tvk"
+    "0 layout rotated.json -o rotated.tvk --zones rotated.zones"
+    "1 layout placeholder.json -o placeholder.tvk"
     "1 layout ansi-104.json --font missing.ttf -o missing.tvk"
 )
 if [ -f outline.ttf ]; then

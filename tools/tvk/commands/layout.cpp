@@ -32,15 +32,18 @@ const char *const Help
       "draws its caps and legends and binds every key to the key table:\n"
       "  1. a legend that is an entry's name (KBD_kp5, KBD_EXIT, optionally followed by\n"
       "     \" locked\") binds the key to it and is not drawn;\n"
-      "  2. legends that name one key (Esc, Q, F1, PgUp, \"%\" over \"5\", \"7\" over\n"
-      "     \"Home\", a blank cap of 3 units or more for Space) bind it;\n"
-      "  3. then, left to right, a lone legend two keys carry (a digit, / * - + .,\n"
-      "     Enter, Shift, Ctrl, Alt) takes the main-block or left key, or, if that is\n"
-      "     taken already, its keypad or right twin;\n"
-      "  4. keys the list has no entry for (Print Screen, Windows, Fn) stay None; they,\n"
-      "     and codes bound to several keys, are noted on standard error.\n"
-      "Decals and ghosts are drawn and not bound; rotated keys are refused. A key's\n"
-      "zone is its whole pitch, the gap between two caps included.\n"
+      "  2. else the legend that names what the key sends, whatever else the cap\n"
+      "     carries (Esc, Q, F1, PgUp, \"%\" over \"5\", \"7\" over \"Home\", \"Delete\"\n"
+      "     over \"Insert\", \"Z\" with \"Undo\"); legends naming no key do not count;\n"
+      "  3. a legend two keys carry (a digit, / * - + ., Enter) is the keypad's in\n"
+      "     the keypad (the cluster with Num Lock, keypad pairs or digits laid out as\n"
+      "     a keypad), the main block's elsewhere; Shift, Ctrl and Alt go by side;\n"
+      "  4. a blank key of 2 units or more on the bottom row is Space;\n"
+      "  5. other keys stay None; they, and codes bound to several keys, are noted\n"
+      "     on standard error.\n"
+      "Decals and ghosts are drawn and not bound; a rotated key is drawn turned and\n"
+      "bound on its own pixels, as several zones. A key's zone is its whole pitch,\n"
+      "the gap between two caps included.\n"
       "\n"
       "  -o OUT.tvk          the toolbar file\n"
       "  --picture OUT.bmp   the picture, a 24-bit BMP\n"
@@ -106,15 +109,21 @@ int run(const Options &options, std::ostream &, std::ostream &err)
         err << "tvk: " << note << '\n';
     const layout::KeyboardLayout &board = reading.layout;
     const layout::FittedLayout fitted = layout::fitLayout(board, options.height, name);
+    for (const std::string &note : fitted.notes)
+        err << "tvk: " << name << ": " << note << '\n';
     const layout::LayoutBinding binding
-        = layout::bindLayout(board, layout::BindingOptions {options.lockModifiers});
+        = layout::bindLayout(board, layout::BindingOptions {options.lockModifiers}, name);
     for (const std::string &note : binding.notes)
         err << "tvk: " << name << ": " << note << '\n';
 
     const keymap::KeyMapCells map = layout::layoutMap(fitted, binding);
     image::TBitmap picture;
-    if (font)
-        picture = layout::drawLayout(board, fitted, binding, *font);
+    if (font) {
+        std::vector<std::string> drawingNotes;
+        picture = layout::drawLayout(board, fitted, binding, *font, &drawingNotes);
+        for (const std::string &note : drawingNotes)
+            err << "tvk: " << name << ": " << note << '\n';
+    }
 
     std::vector<std::uint8_t> toolbar, pictureBytes;
     std::string zones;
