@@ -141,6 +141,9 @@ TEST_F(FormTest, StartsWithTheStoredStateAndTheFocusInEdit1)
 // no control asks for a missing family: each asks for the family it is drawn with.
 TEST_F(FormTest, EveryControlAsksForTheFamilyItIsDrawnWith)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the form keeps the system's own families";
+#endif
     const QStringList installed = QFontDatabase::families();
     const auto has = [&](const char *family) { return installed.contains(family); };
     if (has("MS Sans Serif") || has("Courier New") || !has("Liberation Sans")

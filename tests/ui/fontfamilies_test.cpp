@@ -16,6 +16,9 @@ bool installed(const QString &family)
 // stand-ins there. A machine with the Windows fonts (or without fonts-liberation) keeps them.
 bool standInsApply()
 {
+#ifdef _WIN32
+    return false; // on Windows the form keeps the system's own families
+#endif
     return !installed("MS Sans Serif") && !installed("Courier New") && installed("Liberation Sans")
         && installed("Liberation Mono");
 }
@@ -43,6 +46,15 @@ TEST(DrawnFamily, TheFormsMissingWindowsFamiliesAskForTheirStandIns)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::drawnFamily(c.family).toStdString(), c.drawn) << c.family;
+}
+
+TEST(DrawnFamily, OnWindowsTheFormKeepsItsOwnFamilies)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "stand-ins are asked for elsewhere";
+#endif
+    for (const char *family : {"MS Sans Serif", "Courier New"})
+        EXPECT_EQ(ui::drawnFamily(QString::fromLatin1(family)).toStdString(), family);
 }
 
 // The stand-in draws what the form's family drew through Qt's substitution, face for face.
