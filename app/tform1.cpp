@@ -79,12 +79,14 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::applyLook()
 {
-    // Fixed size, minimise and close but no maximise. The size is in 96-dpi pixels; Qt draws
-    // the window at the screen's whole scale factor (see ui::Application::prepareProcess), so
-    // each picture pixel is an exact block of screen pixels on every display.
+    // Fixed size, minimise and close but no maximise; on Windows a frame without a sizing
+    // border, which Wine's window would otherwise offer its window manager. The size is in
+    // 96-dpi pixels; Qt draws the window at the screen's whole scale factor (see
+    // ui::Application::prepareProcess), so each picture pixel is an exact block of screen
+    // pixels on every display.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(636, 285);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));

@@ -78,6 +78,7 @@ TEST_F(FormTest, WindowIsFixedAtItsClientSizeWithoutMaximise)
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::MSWindowsFixedSizeDialogHint);
     EXPECT_EQ(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
     // Task bars that label a window by its icon name show the application's title.
     EXPECT_EQ(form->windowIconText(), ui::Application::instance().title());
