@@ -84,7 +84,8 @@ echo "== the installed editor, offscreen"
 # Qt's offscreen platform is not installed: it comes from the Qt the build used, while
 # everything else (Qt's DLLs, the style plugin) comes from the installed folder.
 winpath() { echo "Z:${1//\//\\}"; }
-WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$(winpath "$fonts") \
+# Wine's loader notes every DLL the editor loads, and from where.
+WINEDEBUG=-all,+loaddll WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$(winpath "$fonts") \
     WINEQT_QPA_PLATFORM_PLUGIN_PATH=$(winpath "$qt/plugins/platforms") \
     "$wine" "$dir/tovrik-toolbar-editor.exe" </dev/null >"$work/editor.log" 2>&1 &
 editor=$!
@@ -94,6 +95,15 @@ for _ in 1 2 3 4 5; do
 done
 kill "$editor"
 wait "$editor" 2>/dev/null || true
+# Qt's DLLs and the runtime's came from the installed folder, and so did the image-format
+# plugin Qt found through qt.conf; of the build's Qt, only the offscreen platform was loaded.
+loaded=$(sed -n 's/.*Loaded L"\(.*\)" at .*: native.*/\1/p' "$work/editor.log" | sed 's/\\\\/\\/g')
+for f in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+         libwinpthread-1.dll 'plugins\imageformats\qico.dll'; do
+    grep -qixF "$dir_win\\$f" <<<"$loaded" || { echo "$loaded" >&2; fail "the editor did not load the installed $f"; }
+done
+outside=$(grep -viF "$dir_win\\" <<<"$loaded" | grep -vi '^C:\\windows\\' | grep -vi '\\qoffscreen\.dll$' || true)
+[ -z "$outside" ] || fail "the editor loaded DLLs from outside the installed folder: $outside"
 
 echo "== uninstalled silently"
 run "$dir/uninstall.exe" /S || fail "the uninstaller failed ($?)"
