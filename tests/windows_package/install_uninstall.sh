@@ -28,7 +28,7 @@ echo "== the package"
     || { cat "$work/package.log" >&2; fail "scripts/package-windows failed"; }
 setup=$(echo "$work"/out/tovrik-toolbar-editor-*-setup.exe)
 portable=$(find "$work/out" -mindepth 1 -maxdepth 1 -type d -name 'tovrik-toolbar-editor-*')
-[ -f "$setup" ] && [ -d "$portable" ] || fail "no installer or portable folder in $work/out"
+{ [ -f "$setup" ] && [ -d "$portable" ]; } || fail "no installer or portable folder in $work/out"
 (cd "$work" && unzip -q "$portable.zip" -d unzipped)
 diff -r "$portable" "$work/unzipped/$(basename "$portable")" >/dev/null \
     || fail "the zip does not hold the portable folder"
@@ -102,6 +102,7 @@ for f in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dl
          libwinpthread-1.dll 'plugins\imageformats\qico.dll'; do
     grep -qixF "$dir_win\\$f" <<<"$loaded" || { echo "$loaded" >&2; fail "the editor did not load the installed $f"; }
 done
+# shellcheck disable=SC1003 # a backslash at the end of a pattern, not an escaped quote
 outside=$(grep -viF "$dir_win\\" <<<"$loaded" | grep -vi '^C:\\windows\\' | grep -vi '\\qoffscreen\.dll$' || true)
 [ -z "$outside" ] || fail "the editor loaded DLLs from outside the installed folder: $outside"
 
