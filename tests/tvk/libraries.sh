@@ -3,7 +3,7 @@
 # (LD_DEBUG=libs): a command that reads and writes only BMP pictures and key files loads none,
 # one that reads a PNG loads libspng (which brings zlib), one that writes a PNG loads zlib, and
 # tvk layout loads FreeType. tvk links none of the three and loads each when a command first
-# needs it (tools/tvk/ondemand/library.h); a library a command loads that it does not need, or
+# needs it (tools/tvk/ondemand/ondemand.h); a library a command loads that it does not need, or
 # one that tvk links again, fails the test.
 #
 #   libraries.sh TVK LAYOUT.json

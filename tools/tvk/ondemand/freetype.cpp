@@ -1,5 +1,5 @@
-// FreeType, loaded when tvk layout opens its first font (library.h).
-#include "library.h"
+// FreeType, loaded when tvk layout opens its first font (ondemand.h).
+#include "ondemand.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -30,7 +30,7 @@ struct Functions
 const Functions &freetype()
 {
     static const Functions functions = [] {
-        tvk::ondemand::Library library(TOVRIK_FREETYPE_SONAME, "Layouts' legend fonts");
+        platform::Library library(TOVRIK_FREETYPE_SONAME, "Layouts' legend fonts");
         Functions f {};
 #define TVK_RESOLVE(name) f.name = library.function<decltype(&::name)>(TVK_ONDEMAND_NAME(name));
         TVK_FREETYPE_FUNCTIONS(TVK_RESOLVE)

@@ -1,5 +1,5 @@
-// libspng, loaded at the first PNG picture a command reads (library.h).
-#include "library.h"
+// libspng, loaded at the first PNG picture a command reads (ondemand.h).
+#include "ondemand.h"
 
 #include <spng.h>
 
@@ -29,7 +29,7 @@ struct Functions
 const Functions &spng()
 {
     static const Functions functions = [] {
-        tvk::ondemand::Library library(TOVRIK_SPNG_SONAME, "PNG pictures");
+        platform::Library library(TOVRIK_SPNG_SONAME, "PNG pictures");
         Functions f {};
 #define TVK_RESOLVE(name) f.name = library.function<decltype(&::name)>(TVK_ONDEMAND_NAME(name));
         TVK_SPNG_FUNCTIONS(TVK_RESOLVE)

@@ -1,6 +1,6 @@
 // zlib, loaded at the first PNG picture a command writes or the first gzip-packed font it reads
-// (library.h). The PNG reader's inflating is libspng's, which brings zlib along itself.
-#include "library.h"
+// (ondemand.h). The PNG reader's inflating is libspng's, which brings zlib along itself.
+#include "ondemand.h"
 
 #include <zlib.h>
 
@@ -24,7 +24,7 @@ struct Functions
 const Functions &zlib()
 {
     static const Functions functions = [] {
-        tvk::ondemand::Library library(TOVRIK_ZLIB_SONAME, "PNG pictures and packed fonts");
+        platform::Library library(TOVRIK_ZLIB_SONAME, "PNG pictures and packed fonts");
         Functions f {};
 #define TVK_RESOLVE(name) f.name = library.function<decltype(&::name)>(TVK_ONDEMAND_NAME(name));
         TVK_ZLIB_FUNCTIONS(TVK_RESOLVE)

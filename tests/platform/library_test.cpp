@@ -1,4 +1,4 @@
-#include "ondemand/library.h"
+#include "platform/library.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using tvk::ondemand::Library;
-using tvk::ondemand::LibraryMissing;
+using platform::Library;
+using platform::LibraryMissing;
 
 std::string failureOf(Library &library, const char *function)
 {
@@ -20,7 +20,7 @@ std::string failureOf(Library &library, const char *function)
     return "no failure";
 }
 
-TEST(OnDemandLibrary, FindsTheFunctionsOfALibraryLoadedAtTheFirstAsked)
+TEST(Library, FindsTheFunctionsOfALibraryLoadedAtTheFirstAsked)
 {
     Library c("libc.so.6", "Tests");
     using Length = std::size_t (*)(const char *);
@@ -30,7 +30,7 @@ TEST(OnDemandLibrary, FindsTheFunctionsOfALibraryLoadedAtTheFirstAsked)
     EXPECT_EQ(c.function<Length>("strlen"), length);
 }
 
-TEST(OnDemandLibrary, ALibraryThatCannotBeLoadedSaysWhatNeedsIt)
+TEST(Library, ALibraryThatCannotBeLoadedSaysWhatNeedsIt)
 {
     Library missing("libtovrik-nowhere.so.0", "Test pictures");
     const std::string message = failureOf(missing, "tovrik_decode");
@@ -41,7 +41,7 @@ TEST(OnDemandLibrary, ALibraryThatCannotBeLoadedSaysWhatNeedsIt)
     EXPECT_EQ(message.back(), ')') << message;
 }
 
-TEST(OnDemandLibrary, AFunctionTheLibraryLacksIsAFailureToo)
+TEST(Library, AFunctionTheLibraryLacksIsAFailureToo)
 {
     Library c("libc.so.6", "Tests");
     const std::string message = failureOf(c, "tovrik_no_such_function");

@@ -1,8 +1,9 @@
-#include "library.h"
+// Libraries loaded on demand, through the system's dynamic loader.
+#include "platform/library.h"
 
 #include <dlfcn.h>
 
-namespace tvk::ondemand {
+namespace platform {
 
 void *Library::address(const char *name)
 {
@@ -26,4 +27,4 @@ void Library::fail(const std::string &why) const
                          + why + ")");
 }
 
-} // namespace tvk::ondemand
+} // namespace platform
