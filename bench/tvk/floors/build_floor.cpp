@@ -34,22 +34,22 @@ int main(int argc, char **argv)
 {
     if (argc != 4)
         refuse("usage: tvk_build_floor PICTURE.bmp KEYS.map OUT.tvk");
-    const std::vector<unsigned char> bmp = floors::readFile(argv[1]);
-    const std::vector<unsigned char> map = floors::readFile(argv[2]);
-    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+    const floors::Bytes bmp = floors::readFile(argv[1]);
+    const floors::Bytes map = floors::readFile(argv[2]);
+    if (bmp.size < 54 || bmp.data()[0] != 'B' || bmp.data()[1] != 'M')
         refuse("not a BMP");
-    if (map.size() != std::size_t(Width) * Rows)
+    if (map.size != std::size_t(Width) * Rows)
         refuse("not a key map");
-    const std::uint32_t offset = le32(&bmp[10]);
-    const auto width = static_cast<std::int32_t>(le32(&bmp[18]));
-    const auto height = static_cast<std::int32_t>(le32(&bmp[22]));
-    if (bmp[28] != 24 || le32(&bmp[30]) != 0 || width <= 0 || height == 0)
+    const std::uint32_t offset = le32(&bmp.data()[10]);
+    const auto width = static_cast<std::int32_t>(le32(&bmp.data()[18]));
+    const auto height = static_cast<std::int32_t>(le32(&bmp.data()[22]));
+    if (bmp.data()[28] != 24 || le32(&bmp.data()[30]) != 0 || width <= 0 || height == 0)
         refuse("not an uncompressed 24-bit BMP");
     const bool bottomUp = height > 0;
     const int pictureRows = bottomUp ? height : -height;
     const int rows = pictureRows < Rows ? pictureRows : Rows;
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
-    if (offset + stride * std::size_t(pictureRows) > bmp.size())
+    if (offset + stride * std::size_t(pictureRows) > bmp.size)
         refuse("the BMP ends early");
 
     std::vector<unsigned char> out(4 + std::size_t(rows) * Width * 3);

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace floors {
 
@@ -23,17 +23,26 @@ namespace floors {
     std::exit(1);
 }
 
-inline std::vector<unsigned char> readFile(const std::string &path)
+// The whole file, read into a block of its size that nothing writes before the read does.
+struct Bytes
+{
+    std::unique_ptr<unsigned char[]> block;
+    std::size_t size = 0;
+    const unsigned char *data() const { return block.get(); }
+};
+
+inline Bytes readFile(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st
     { };
     if (fd < 0 || ::fstat(fd, &st) != 0)
         fail("open", path);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+    Bytes bytes {std::unique_ptr<unsigned char[]>(new unsigned char[std::size_t(st.st_size)]),
+                 std::size_t(st.st_size)};
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size) {
+        const ssize_t n = ::read(fd, bytes.block.get() + done, bytes.size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

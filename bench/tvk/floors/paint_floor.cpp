@@ -39,13 +39,9 @@ bool number(const char *&p, const char *end, std::int64_t &value)
         ++p;
     const char *start = p;
     std::uint64_t v = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
-        v = v * 10 + std::uint64_t(*p - '0');
-        if (v > (std::uint64_t(1) << 31))
-            return false;
-        ++p;
-    }
-    if (p == start || (p < end && !blank(*p)))
+    for (unsigned digit; p < end && (digit = unsigned(*p) - '0') <= 9; ++p)
+        v = v * 10 + digit;
+    if (p == start || p - start > 10 || (p < end && !blank(*p)))
         return false;
     value = negative ? -std::int64_t(v) : std::int64_t(v);
     return value >= INT32_MIN && value <= INT32_MAX;
@@ -82,10 +78,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: tvk_paint_floor ZONES.txt OUT.map\n");
         return 1;
     }
-    const std::vector<unsigned char> file = floors::readFile(argv[1]);
+    const floors::Bytes file = floors::readFile(argv[1]);
     std::vector<unsigned char> map(std::size_t(Width) * Rows);
     const char *p = reinterpret_cast<const char *>(file.data());
-    const char *const end = p + file.size();
+    const char *const end = p + file.size;
     std::size_t line = 0;
     while (p < end) {
         ++line;
