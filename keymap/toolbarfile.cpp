@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace keymap {
 
@@ -33,21 +34,39 @@ void convertIndexedRow(std::uint16_t *out, const std::uint8_t *row, int columns,
     }
 }
 
-// One scan line of three bytes a pixel, blue, green, red. All but the last pixel are read four
-// bytes at a time (a pixel and the next one's first byte), its bytes in place: red's top five
-// bits go to bits 11-15, green's top six to 5-10, blue's top five to 0-4.
+// One scan line of three bytes a pixel, blue, green, red: red's top five bits go to bits 11-15,
+// green's top six to 5-10, blue's top five to 0-4. Two pixels at a time from the eight bytes
+// starting at the first (read as one number on a little-endian machine), each in a half of a
+// 64-bit word, so that one set of shifts and masks converts both; the last pixels one by one.
 void convertBgrRow(std::uint16_t *out, const std::uint8_t *row, int columns)
 {
+    const auto eightAt = [row](int at) {
+        std::uint64_t value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, row + at, sizeof value);
+        } else {
+            for (int i = 7; i >= 0; --i)
+                value = value << 8 | row[at + i];
+        }
+        return value;
+    };
+    constexpr std::uint64_t Red = 0x0000F8000000F800, Green = 0x000007E0000007E0,
+                            Blue = 0x0000001F0000001F;
     int x = 0;
-    for (; x + 1 < columns; ++x, row += 3) {
-        // One load on a little-endian machine.
-        const std::uint32_t bytes = std::uint32_t(row[0]) | std::uint32_t(row[1]) << 8
-            | std::uint32_t(row[2]) << 16 | std::uint32_t(row[3]) << 24;
-        out[x] = std::uint16_t(((bytes >> 8) & 0xF800) | ((bytes >> 5) & 0x07E0)
-                               | ((bytes >> 3) & 0x001F));
+    // The eight bytes reach into pixel x + 2.
+    for (; x + 2 < columns; x += 2) {
+        const std::uint64_t eight = eightAt(3 * x);
+        const std::uint64_t pair = (eight & 0xFFFFFF) | (eight >> 24 & 0xFFFFFF) << 32;
+        const std::uint64_t both = (pair >> 8 & Red) | (pair >> 5 & Green) | (pair >> 3 & Blue);
+        out[x] = std::uint16_t(both);
+        out[x + 1] = std::uint16_t(both >> 32);
     }
-    for (; x < columns; ++x, row += 3)
-        out[x] = std::uint16_t(((row[2] >> 3) << 11) | ((row[1] >> 2) << 5) | (row[0] >> 3));
+    for (; x < columns; ++x) {
+        const std::uint8_t *bgr = row + 3 * x;
+        const std::uint64_t pixel
+            = bgr[0] | std::uint64_t(bgr[1]) << 8 | std::uint64_t(bgr[2]) << 16;
+        out[x] = std::uint16_t((pixel >> 8 & Red) | (pixel >> 5 & Green) | (pixel >> 3 & Blue));
+    }
 }
 
 // The toolbar's rows of a bitmap, one at a time, as toRgb565(picture.Pixel(x, y)) gives them.
@@ -111,23 +130,40 @@ void putPixels(std::uint8_t *out, const std::uint16_t *pixels, std::size_t count
     }
 }
 
-// The file's bytes with the height field and the map's rows in place, the pixels left to the
+// The size of the file of `rows` rows.
+std::size_t toolbarSize(int rows)
+{
+    return 4 + 3 * static_cast<std::size_t>(rows) * MapWidth;
+}
+
+// The height field and the map's rows into the file's bytes at `bytes`, the pixels left to the
 // caller.
-std::vector<std::uint8_t> toolbarBytes(int rows, const KeyMapCells &map)
+void putHeightAndMap(std::uint8_t *bytes, int rows, const KeyMapCells &map)
 {
     const std::size_t cells = static_cast<std::size_t>(rows) * MapWidth;
     const std::uint32_t height = static_cast<std::uint32_t>(rows);
-    std::vector<std::uint8_t> bytes(4 + 3 * cells);
     for (std::size_t i = 0; i < 4; ++i)
         bytes[i] = std::uint8_t(height >> (8 * i));
-    std::copy_n(map.begin(), cells, bytes.data() + 4 + 2 * cells);
-    return bytes;
+    std::copy_n(map.begin(), cells, bytes + 4 + 2 * cells);
 }
 
-void writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
+// All of the file's bytes, the pixels converted from `picture` row by row.
+void putToolbar(std::uint8_t *bytes, int rows, const image::TBitmap &picture,
+                const KeyMapCells &map)
+{
+    putHeightAndMap(bytes, rows, map);
+    const RowConverter converter(picture, rows);
+    std::array<std::uint16_t, MapWidth> row;
+    for (int y = 0; y < rows; ++y) {
+        converter.convert(y, row.data());
+        putPixels(bytes + 4 + 2 * std::size_t(cellIndex(0, y)), row.data(), row.size());
+    }
+}
+
+void writeBytes(const std::string &path, const std::uint8_t *bytes, std::size_t size)
 {
     platform::FileWriter file(path);
-    file.write(bytes.data(), bytes.size());
+    file.write(bytes, size);
     file.commit();
 }
 
@@ -146,7 +182,8 @@ std::vector<std::uint8_t> encodeToolbar(int rows, const ToolbarPixelBuffer &pixe
 {
     // The buffers hold 120 rows; never read past them, whatever the caller passes.
     rows = toolbarRows(rows);
-    std::vector<std::uint8_t> bytes = toolbarBytes(rows, map);
+    std::vector<std::uint8_t> bytes(toolbarSize(rows));
+    putHeightAndMap(bytes.data(), rows, map);
     putPixels(bytes.data() + 4, pixels.data(), static_cast<std::size_t>(rows) * MapWidth);
     return bytes;
 }
@@ -155,26 +192,27 @@ std::vector<std::uint8_t> encodeToolbar(int rows, const image::TBitmap &picture,
                                         const KeyMapCells &map)
 {
     rows = toolbarRows(rows);
-    std::vector<std::uint8_t> bytes = toolbarBytes(rows, map);
-    const RowConverter converter(picture, rows);
-    std::array<std::uint16_t, MapWidth> row;
-    for (int y = 0; y < rows; ++y) {
-        converter.convert(y, row.data());
-        putPixels(bytes.data() + 4 + 2 * std::size_t(cellIndex(0, y)), row.data(), row.size());
-    }
+    std::vector<std::uint8_t> bytes(toolbarSize(rows));
+    putToolbar(bytes.data(), rows, picture, map);
     return bytes;
 }
 
 void writeToolbarFile(const std::string &path, int rows, const ToolbarPixelBuffer &pixels,
                       const KeyMapCells &map)
 {
-    writeBytes(path, encodeToolbar(rows, pixels, map));
+    const std::vector<std::uint8_t> bytes = encodeToolbar(rows, pixels, map);
+    writeBytes(path, bytes.data(), bytes.size());
 }
 
 void writeToolbarFile(const std::string &path, int rows, const image::TBitmap &picture,
                       const KeyMapCells &map)
 {
-    writeBytes(path, encodeToolbar(rows, picture, map));
+    // A block that only the file's bytes are ever written into.
+    rows = toolbarRows(rows);
+    const std::size_t size = toolbarSize(rows);
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
+    putToolbar(bytes.get(), rows, picture, map);
+    writeBytes(path, bytes.get(), size);
 }
 
 } // namespace keymap
