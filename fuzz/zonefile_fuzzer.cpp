@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the zone-file reader of tvk paint. Anything other than a zone list or
 // a ZoneFileError is a finding, and so is anything the sanitizers see. Beyond that:
 //
-// - the same bytes read again give the same zones and warnings, or the same message;
+// - the same bytes read again give the same zones and warnings, or the same message, and so does
+//   the reader that hands each zone on as it reads (readZoneFile);
 // - a message is "fuzz.zones:LINE: ..." with a line of the file, short, and valid UTF-8 without
 //   control characters (what it shows of the file is escaped);
 // - the zones read paint into a key map (every code 0 to 127), and the cells they paint lie
@@ -22,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +41,26 @@ Outcome parse(std::string_view content)
     Outcome outcome;
     try {
         outcome.file = keymap::parseZoneFile(content, Name);
+    } catch (const keymap::ZoneFileError &error) {
+        outcome.message = error.what();
+    }
+    return outcome;
+}
+
+// The same through readZoneFile, with the zones and warnings it hands on kept in order.
+Outcome read(std::string_view content)
+{
+    struct Keep final : keymap::ZoneSink
+    {
+        void zone(const keymap::PaintZone &zone) override { file.zones.push_back(zone); }
+        void warning(std::string message) override { file.warnings.push_back(std::move(message)); }
+        keymap::ZoneFile file;
+    };
+    Keep keep;
+    Outcome outcome;
+    try {
+        keymap::readZoneFile(content, Name, keep);
+        outcome.file = std::move(keep.file);
     } catch (const keymap::ZoneFileError &error) {
         outcome.message = error.what();
     }
@@ -204,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view content(reinterpret_cast<const char *>(data), size);
     const Outcome first = parse(content);
-    if (!sameOutcome(first, parse(content)))
+    if (!sameOutcome(first, parse(content)) || !sameOutcome(first, read(content)))
         std::abort();
 
     // Every '\n' of the file, in UTF-8 or in UTF-16 of either order, holds a byte 0x0A.

@@ -97,12 +97,17 @@ CellsOutside cellsOutside(const KeyMapCells &cells, int columns, int rows)
 {
     CellsOutside outside;
     std::array<bool, KeyCount + 15> seen {};
+    // Only the cells beyond the picture are looked at: none, for a full 320 x 120 picture.
+    const int inColumns = std::clamp(columns, 0, MapWidth);
+    const int inRows = std::clamp(rows, 0, MapHeight);
     for (int y = 0; y < MapHeight; ++y) {
-        for (int x = 0; x < MapWidth; ++x) {
-            const int code = keyCellCode(cells[std::size_t(cellIndex(x, y))]);
-            if (code == 0 || (y < rows && x < columns))
+        const bool below = y >= inRows;
+        const std::uint8_t *row = cells.data() + cellIndex(0, y);
+        for (int x = below ? 0 : inColumns; x < MapWidth; ++x) {
+            const int code = keyCellCode(row[x]);
+            if (code == 0)
                 continue;
-            ++(y >= rows ? outside.below : outside.right);
+            ++(below ? outside.below : outside.right);
             seen[std::size_t(code)] = true;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "keymap.h"
 
+#include "image/bitmap.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,11 @@ constexpr int toolbarRows(std::int64_t pictureHeight)
 // picture's width (columns beyond it become 0xFFFF); later rows keep their values.
 void convertToolbarPixels(ToolbarPixelBuffer &pixels, int rows, const PixelQuery &pixel);
 
+// The same for a bitmap, as the form above gives it with picture.Pixel(x, y), but row by row
+// from the bitmap's scan lines: the indexed formats through their colour table converted once,
+// rows and columns beyond the picture as 0xFFFF.
+void convertToolbarPixels(ToolbarPixelBuffer &pixels, int rows, const image::TBitmap &picture);
+
 // The bytes of the toolbar file for `rows` rows (1 to 120; more are taken as 120) of `pixels`
 // and `map`.
 std::vector<std::uint8_t> encodeToolbar(int rows, const ToolbarPixelBuffer &pixels,
@@ -48,6 +55,13 @@ std::vector<std::uint8_t> encodeToolbar(int rows, const ToolbarPixelBuffer &pixe
 // `map`. Throws FileCreateError or WriteError; an earlier file of that name is untouched on
 // failure.
 void writeToolbarFile(const std::string &path, int rows, const ToolbarPixelBuffer &pixels,
+                      const KeyMapCells &map);
+
+// The same two for the rows of a bitmap, converted as convertToolbarPixels converts them,
+// straight from its scan lines into the file's bytes.
+std::vector<std::uint8_t> encodeToolbar(int rows, const image::TBitmap &picture,
+                                        const KeyMapCells &map);
+void writeToolbarFile(const std::string &path, int rows, const image::TBitmap &picture,
                       const KeyMapCells &map);
 
 } // namespace keymap

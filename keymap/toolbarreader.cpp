@@ -122,31 +122,42 @@ KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::stri
 
 KeyMapCells readKeyMapFile(const std::string &path)
 {
+    KeyMapCells cells {};
+    readKeyMapFile(path, cells);
+    return cells;
+}
+
+void readKeyMapFile(const std::string &path, KeyMapCells &cells)
+{
     platform::FileReader reader(path);
-    // One byte more than a map, to tell a map from anything longer without reading all of it.
-    std::vector<std::uint8_t> data(std::size_t(MapCells) + 1);
     std::uint64_t size = 0;
+    std::size_t count = 0;
     bool longer = false;
+    // A byte more than a map after it tells a map from anything longer without reading all of
+    // it.
+    const auto readCells = [&] {
+        count = reader.read(cells.data(), cells.size());
+        std::uint8_t more = 0;
+        if (count == cells.size() && reader.read(&more, 1) == 1)
+            ++count;
+    };
     if (reader.regular()) {
         size = reader.size();
         if (size == std::uint64_t(MapCells))
-            data.resize(reader.read(data.data(), data.size()));
+            readCells();
     } else {
-        data.resize(reader.read(data.data(), data.size()));
-        size = data.size();
+        readCells();
+        size = count;
         longer = size > std::uint64_t(MapCells);
     }
-    if (size != std::uint64_t(MapCells) || data.size() != std::size_t(MapCells)) {
-        const std::string count = longer
+    if (size != std::uint64_t(MapCells) || count != std::size_t(MapCells)) {
+        const std::string text = longer
             ? "more than " + platform::groupedDigits(MapCells) + " bytes"
             : platform::groupedDigits(size) + (size == 1 ? " byte" : " bytes");
-        throw FileFormatError(platform::inputName(path) + " is not a key map (" + count
+        throw FileFormatError(platform::inputName(path) + " is not a key map (" + text
                                   + "; a key map has " + platform::groupedDigits(MapCells) + ")",
                               path);
     }
-    KeyMapCells cells {};
-    std::copy(data.begin(), data.end(), cells.begin());
-    return cells;
 }
 
 KeyFile readToolbarFile(const std::string &path)

@@ -65,6 +65,8 @@ KeyFile parseKeyFile(const std::uint8_t *data, std::size_t size, const std::stri
 // included, is refused with FileFormatError "NAME is not a key map (N bytes; a key map has
 // 38,400)", before a byte of it is used. Also FileOpenError and ReadError.
 KeyMapCells readKeyMapFile(const std::string &path);
+// The same, read straight into `cells`, which may hold part of the file when it throws.
+void readKeyMapFile(const std::string &path, KeyMapCells &cells);
 
 // Reads and parses a toolbar file; also FileOpenError and ReadError.
 KeyFile readToolbarFile(const std::string &path);

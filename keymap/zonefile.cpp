@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -58,12 +59,19 @@ std::string inQuotes(std::string_view bytes)
 
 // ---- The checks of a zone ----
 
+// Where the zones and warnings of a file being read go, and the codes warned about so far.
+struct Reading
+{
+    ZoneSink &sink;
+    std::set<int> &warnedCodes;
+};
+
 // The checks a zone of either form goes through, with the place a failure names.
 struct ZoneChecks
 {
     const std::string &file;
     std::size_t line;
-    ZoneFile &result;
+    Reading &result;
 
     [[noreturn]] void fail(const std::string &message) const
     {
@@ -103,10 +111,9 @@ struct ZoneChecks
     void warnIfNoEntry(int code) const
     {
         if (!hasKeyEntry(code) && result.warnedCodes.insert(code).second) {
-            result.warnings.push_back(file + ":" + std::to_string(line) + ": warning: code "
-                                      + std::to_string(code)
-                                      + " has no entry in the key table; the editor never "
-                                        "paints it");
+            result.sink.warning(file + ":" + std::to_string(line) + ": warning: code "
+                                + std::to_string(code)
+                                + " has no entry in the key table; the editor never paints it");
         }
     }
 
@@ -127,36 +134,44 @@ struct ZoneChecks
              + keyEntryText(code) + "\"");
     }
 
-    void add(PaintZone zone) const { result.zones.push_back(zone); }
+    void add(const PaintZone &zone) const { result.sink.zone(zone); }
 };
 
 // ---- The text form ----
 
-// A decimal integer as both forms write one: an optional sign and one digit or more.
-bool isDecimal(std::string_view word)
+// A decimal integer as both forms write one: an optional sign and one digit or more. Read in
+// one pass; `value` gets its value, or std::nullopt when it does not fit a long long.
+bool isDecimal(std::string_view word, std::optional<long long> &value)
 {
-    if (!word.empty() && (word.front() == '+' || word.front() == '-'))
-        word.remove_prefix(1);
-    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The value of a decimal integer; std::nullopt when it does not fit a long long.
-std::optional<long long> decimalValue(std::string_view word)
-{
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    long long value = 0;
-    if (std::from_chars(word.data(), word.data() + word.size(), value).ec != std::errc())
-        return std::nullopt;
-    return value;
+    const char *p = word.data();
+    const char *const end = p + word.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    if (p == end)
+        return false;
+    // The magnitude, held at Beyond once it passes what a long long of either sign can take.
+    constexpr std::uint64_t Beyond = std::uint64_t(std::numeric_limits<long long>::max()) + 2;
+    std::uint64_t magnitude = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9)
+            return false;
+        magnitude = magnitude <= (Beyond - digit) / 10 ? magnitude * 10 + digit : Beyond;
+    }
+    const std::uint64_t limit = std::uint64_t(std::numeric_limits<long long>::max()) + negative;
+    if (magnitude > limit)
+        value = std::nullopt;
+    else
+        value
+            = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+    return true;
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view word)
 {
-    if (!isDecimal(word))
-        return std::nullopt;
-    const auto value = decimalValue(word);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+    std::optional<long long> value;
+    if (!isDecimal(word, value) || !value || *value < std::numeric_limits<std::int32_t>::min()
         || *value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return std::int32_t(*value);
@@ -170,15 +185,15 @@ bool isBlank(char c)
 // The next word from `rest`, which loses it and the blanks before it.
 std::string_view nextWord(std::string_view &rest)
 {
-    std::size_t start = 0;
-    while (start < rest.size() && isBlank(rest[start]))
-        ++start;
-    std::size_t end = start;
-    while (end < rest.size() && !isBlank(rest[end]))
-        ++end;
-    const std::string_view word = rest.substr(start, end - start);
-    rest.remove_prefix(end);
-    return word;
+    const char *p = rest.data();
+    const char *const end = p + rest.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    const char *const start = p;
+    while (p < end && !isBlank(*p))
+        ++p;
+    rest = std::string_view(p, std::size_t(end - p));
+    return std::string_view(start, std::size_t(p - start));
 }
 
 std::string_view trimmed(std::string_view text)
@@ -190,6 +205,55 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// The line as tvk zones and scripts write most of them, "x y w h CODE [0|1]" in numbers alone,
+// read in one scan; false for anything else (names, texts, "locked", a number out of range,
+// whatever is wrong), which the full reading below takes, and words. What it reads it reads as
+// that does.
+bool parseNumericLine(std::string_view line, PaintZone &zone)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    std::int64_t values[5];
+    for (std::int64_t &value : values) {
+        while (p < end && isBlank(*p))
+            ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char *const digits = p;
+        std::uint64_t magnitude = 0; // wraps past 19 digits, which are refused below
+        for (unsigned digit;
+             p < end && (digit = unsigned(static_cast<unsigned char>(*p)) - '0') <= 9; ++p)
+            magnitude = magnitude * 10 + digit;
+        if (p == digits || p - digits > 11 || (p < end && !isBlank(*p)))
+            return false; // no digits, more than eleven, or more than digits
+        value = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] < std::numeric_limits<std::int32_t>::min()
+            || values[i] > std::numeric_limits<std::int32_t>::max())
+            return false;
+    }
+    if (values[4] < 0 || values[4] > MaxCellCode)
+        return false;
+    while (p < end && isBlank(*p))
+        ++p;
+    bool locked = false;
+    if (p < end && (*p == '0' || *p == '1')) {
+        locked = *p++ == '1';
+        if (p < end && !isBlank(*p))
+            return false;
+        while (p < end && isBlank(*p))
+            ++p;
+    }
+    if (p != end)
+        return false;
+    zone = PaintZone {std::int32_t(values[0]), std::int32_t(values[1]), std::int32_t(values[2]),
+                      std::int32_t(values[3]), int(values[4]),          locked};
+    return true;
+}
+
+// One line without its comment; a blank one holds no zone.
 void parseTextLine(std::string_view line, const ZoneChecks &checks)
 {
     static constexpr const char *Fields[] = {"x", "y", "w", "h"};
@@ -198,6 +262,8 @@ void parseTextLine(std::string_view line, const ZoneChecks &checks)
     std::string_view rest = line;
     for (int i = 0; i < 4; ++i) {
         const std::string_view word = nextWord(rest);
+        if (word.empty() && i == 0)
+            return;
         if (word.empty())
             checks.fail("a zone is \"x y w h KEY [locked [text]]\"; this line ends after "
                         + std::to_string(i) + (i == 1 ? " field" : " fields"));
@@ -211,8 +277,8 @@ void parseTextLine(std::string_view line, const ZoneChecks &checks)
     const std::string_view key = nextWord(rest);
     if (key.empty())
         checks.fail("a zone is \"x y w h KEY [locked [text]]\"; this line has no KEY");
-    if (isDecimal(key)) {
-        const auto code = decimalValue(key);
+    std::optional<long long> code;
+    if (isDecimal(key, code)) {
         checks.checkCode(code.value_or(-1), key);
         zone.code = int(*code);
         checks.warnIfNoEntry(zone.code);
@@ -234,18 +300,26 @@ void parseTextLine(std::string_view line, const ZoneChecks &checks)
     checks.add(zone);
 }
 
-void parseText(std::string_view content, const std::string &name, ZoneFile &result)
+// Line by line, each zone handed on as soon as its line is read.
+void parseText(std::string_view content, const std::string &name, Reading &result)
 {
+    const char *p = content.data();
+    const char *const end = p + content.size();
     std::size_t lineNumber = 0;
-    while (!content.empty()) {
+    while (p < end) {
         ++lineNumber;
-        const auto newline = content.find('\n');
-        std::string_view line = content.substr(0, newline);
-        content.remove_prefix(newline == std::string_view::npos ? content.size() : newline + 1);
+        const auto *newline = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+        const char *const lineEnd = newline ? newline : end;
         // Entry texts hold no "#", so a comment can follow a zone on its line.
-        line = line.substr(0, line.find('#'));
-        if (trimmed(line).empty())
+        const auto *hash = static_cast<const char *>(std::memchr(p, '#', std::size_t(lineEnd - p)));
+        const std::string_view line(p, std::size_t((hash ? hash : lineEnd) - p));
+        p = newline ? newline + 1 : end;
+        if (PaintZone zone; parseNumericLine(line, zone)) {
+            if (!hasKeyEntry(zone.code))
+                ZoneChecks {name, lineNumber, result}.warnIfNoEntry(zone.code);
+            result.sink.zone(zone);
             continue;
+        }
         parseTextLine(line, ZoneChecks {name, lineNumber, result});
     }
 }
@@ -305,7 +379,7 @@ bool endsJsonWord(char c)
 class JsonZoneReader final : public nlohmann::json_sax<Json>
 {
 public:
-    JsonZoneReader(std::string_view text, const std::string &name, ZoneFile &result)
+    JsonZoneReader(std::string_view text, const std::string &name, Reading &result)
         : m_text(text)
         , m_name(name)
         , m_result(result)
@@ -773,7 +847,7 @@ private:
 
     std::string_view m_text;
     const std::string &m_name;
-    ZoneFile &m_result;
+    Reading &m_result;
     std::size_t m_end = 0; // just after the last token read
     std::size_t m_line = 1, m_lineStart = 0; // of m_end
     std::vector<char> m_stack; // the open arrays and objects
@@ -787,7 +861,7 @@ private:
     string_t *m_string = nullptr;
 };
 
-void parseJson(std::string_view content, const std::string &name, ZoneFile &result)
+void parseJson(std::string_view content, const std::string &name, Reading &result)
 {
     JsonZoneReader reader(content, name, result);
     Json::sax_parse(content.begin(), content.end(), &reader);
@@ -832,7 +906,7 @@ std::string utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::str
     return text;
 }
 
-void parseUtf8(std::string_view content, const std::string &name, ZoneFile &result)
+void parseUtf8(std::string_view content, const std::string &name, Reading &result)
 {
     const auto first = content.find_first_not_of(" \t\r\n\f\v");
     if (first != std::string_view::npos && (content[first] == '[' || content[first] == '{'))
@@ -841,11 +915,8 @@ void parseUtf8(std::string_view content, const std::string &name, ZoneFile &resu
         parseText(content, name, result);
 }
 
-} // namespace
-
-ZoneFile parseZoneFile(std::string_view content, const std::string &name)
+void readZones(std::string_view content, const std::string &name, Reading &result)
 {
-    ZoneFile result;
     const auto startsWith
         = [&](std::string_view mark) { return content.substr(0, mark.size()) == mark; };
     using namespace std::string_view_literals;
@@ -855,7 +926,7 @@ ZoneFile parseZoneFile(std::string_view content, const std::string &name)
         // What Windows PowerShell writes by default.
         const std::string text = utf8FromUtf16(content.substr(2), content[0] == '\xFE', name);
         parseUtf8(text, name, result);
-        return result;
+        return;
     }
     // Editors on Windows may start a UTF-8 text with a byte order mark; it is no part of the
     // zones, and either form is read from after it.
@@ -866,6 +937,33 @@ ZoneFile parseZoneFile(std::string_view content, const std::string &name)
                             "the file looks like UTF-16 or UTF-32 without a byte order mark; "
                             "save it as UTF-8, or as UTF-16 with the mark");
     parseUtf8(content, name, result);
+}
+
+} // namespace
+
+void readZoneFile(std::string_view content, const std::string &name, ZoneSink &sink)
+{
+    std::set<int> warnedCodes;
+    Reading reading {sink, warnedCodes};
+    readZones(content, name, reading);
+}
+
+ZoneFile parseZoneFile(std::string_view content, const std::string &name)
+{
+    // The zones and warnings kept, in order.
+    struct Keep final : ZoneSink
+    {
+        explicit Keep(ZoneFile &file)
+            : file(file)
+        { }
+        void zone(const PaintZone &zone) override { file.zones.push_back(zone); }
+        void warning(std::string message) override { file.warnings.push_back(std::move(message)); }
+        ZoneFile &file;
+    };
+    ZoneFile result;
+    Keep keep(result);
+    Reading reading {keep, result.warnedCodes};
+    readZones(content, name, reading);
     return result;
 }
 

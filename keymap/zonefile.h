@@ -55,6 +55,24 @@ struct ZoneFile
 ZoneFile parseZoneFile(std::string_view content, const std::string &name);
 ZoneFile parseZoneFile(const std::vector<std::uint8_t> &content, const std::string &name);
 
+// What a zone file's reader hands on as it reads: each zone in the file's order, and each
+// warning as parseZoneFile words it in ZoneFile::warnings.
+class ZoneSink
+{
+public:
+    virtual void zone(const PaintZone &zone) = 0;
+    virtual void warning(std::string message) = 0;
+
+protected:
+    ~ZoneSink() = default;
+};
+
+// Reads a zone file as parseZoneFile does, in one pass, handing each zone and warning to `sink`
+// as soon as its line (or JSON zone) is read, and keeping none. The same ZoneFileError as
+// parseZoneFile's ends it at the first line that is not right, once the zones before that line
+// have been handed on: a caller that must write nothing for a bad file waits for the end.
+void readZoneFile(std::string_view content, const std::string &name, ZoneSink &sink);
+
 // Writes zone files, the one place their zones are put into words: "x y w h KEY", then " LOCK"
 // and " TEXT" where given, as the reader above takes them back. What follows a zone on its line
 // (a comment) and lines of their own are the caller's.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -18,9 +20,25 @@
 
 namespace platform::posix {
 
+namespace {
+
+// The seed of the temporaries' names: from the system's entropy, or where that fails from the
+// clock and the process (a name taken already only costs another try). Not std::random_device,
+// whose set-up asks the processor what it has, which a virtual machine answers slowly.
+std::uint64_t nameSeed()
+{
+    std::uint64_t seed = 0;
+    if (::getentropy(&seed, sizeof seed) == 0)
+        return seed;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::uint64_t(now) ^ (std::uint64_t(::getpid()) << 32);
+}
+
+} // namespace
+
 std::string temporaryName(const std::string &name, long nameMax)
 {
-    static thread_local std::mt19937_64 random {std::random_device {}()};
+    static thread_local std::mt19937_64 random {nameSeed()};
     constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const std::size_t room = nameMax > 8 ? std::size_t(nameMax - 8) : 0;
     std::size_t keep = std::min(name.size(), room);

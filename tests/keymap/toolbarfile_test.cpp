@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <vector>
 
 using namespace keymap;
 
@@ -72,6 +74,89 @@ PixelQuery tinyPicture(int width, int height)
             return 0x000000;
         return 0xFFFFFF;
     };
+}
+
+// A bitmap of every format with random pixels: the indexed ones with a colour table shorter
+// than their indices reach (those beyond it read as black), and random bytes after each row's
+// last pixel.
+image::TBitmap randomPicture(int width, int height, int bpp, std::mt19937 &random)
+{
+    std::vector<std::uint32_t> table;
+    if (bpp <= 8) {
+        table.resize(std::size_t(1) << bpp);
+        for (auto &color : table)
+            color = random(); // the top byte is no part of the colour
+        table.resize(table.size() - table.size() / 4);
+    }
+    image::TBitmap picture(width, height, bpp, table);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t *row = picture.ScanLine(y);
+        for (std::size_t i = 0; i < picture.RowBytes(); ++i)
+            row[i] = std::uint8_t(random());
+    }
+    return picture;
+}
+
+TEST(ToolbarPixels, ARowAtATimeFromTheScanLinesIsPixelForPixelTheSame)
+{
+    std::mt19937 random(1207);
+    for (const int bpp : {1, 4, 8, 16, 24, 32}) {
+        for (const int width : {1, 2, 7, 9, 300, 320, 333}) {
+            for (const int height : {1, 3, 120, 131}) {
+                const image::TBitmap stored = randomPicture(width, height, bpp, random);
+                // The same picture as a BMP file read back keeps its rows where the file has
+                // them, the last one first.
+                image::TBitmap read;
+                read.LoadFromMemory(stored.SaveToMemory());
+                ASSERT_LT(read.RowStride(), 0);
+                for (const image::TBitmap *picture :
+                     {&stored, static_cast<const image::TBitmap *>(&read)}) {
+                    for (const int rows : {height, height + 7, 0}) {
+                        ToolbarPixelBuffer byPixel, byRow;
+                        byPixel.fill(0x1234);
+                        byRow.fill(0x1234);
+                        convertToolbarPixels(byPixel, rows,
+                                             [&](int x, int y) { return picture->Pixel(x, y); });
+                        convertToolbarPixels(byRow, rows, *picture);
+                        ASSERT_EQ(byRow, byPixel)
+                            << bpp << " bits, " << width << " x " << height << ", " << rows
+                            << " rows" << (picture == &read ? ", read back" : "");
+
+                        KeyMapCells map;
+                        for (auto &cell : map)
+                            cell = std::uint8_t(random());
+                        ASSERT_EQ(encodeToolbar(rows, *picture, map),
+                                  encodeToolbar(rows, byPixel, map))
+                            << bpp << " bits, " << width << " x " << height << ", " << rows
+                            << " rows";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ToolbarPixels, AnEmptyBitmapGivesWhiteRows)
+{
+    ToolbarPixelBuffer pixels {};
+    convertToolbarPixels(pixels, 3, image::TBitmap());
+    EXPECT_EQ(pixels[cellIndex(0, 0)], 0xFFFF);
+    EXPECT_EQ(pixels[cellIndex(319, 2)], 0xFFFF);
+    EXPECT_EQ(pixels[cellIndex(0, 3)], 0);
+}
+
+TEST_F(ToolbarFile, FromABitmapIsTheFileOfItsConvertedPixels)
+{
+    std::mt19937 random(44);
+    const image::TBitmap picture = randomPicture(320, 140, 24, random);
+    KeyMapCells map;
+    for (auto &cell : map)
+        cell = std::uint8_t(random());
+    ToolbarPixelBuffer pixels {};
+    convertToolbarPixels(pixels, 120, [&](int x, int y) { return picture.Pixel(x, y); });
+    writeToolbarFile(path, 120, picture, map);
+    const std::vector<std::uint8_t> expected = encodeToolbar(120, pixels, map);
+    EXPECT_EQ(readAll(), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(ToolbarFile, IsHeightPixelsAndKeyRowsByteForByte)

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using keymap::PaintZone;
 using keymap::parseZoneFile;
@@ -25,7 +30,166 @@ std::string errorOf(const std::string &content)
     return "no error";
 }
 
+// What readZoneFile hands on, in order, with the failure it ends with.
+struct Handed final : keymap::ZoneSink
+{
+    void zone(const PaintZone &zone) override { zones.push_back(zone); }
+    void warning(std::string message) override { warnings.push_back(std::move(message)); }
+    std::vector<PaintZone> zones;
+    std::vector<std::string> warnings;
+    std::string error;
+};
+
+Handed handedOn(const std::string &content)
+{
+    Handed handed;
+    try {
+        keymap::readZoneFile(content, "keys.zones", handed);
+    } catch (const keymap::ZoneFileError &error) {
+        handed.error = error.what();
+    }
+    return handed;
+}
+
 } // namespace
+
+TEST(ZoneFile, TheReaderHandsOnWhatParseZoneFileKeepsAndStopsAtTheBadLine)
+{
+    const std::string good[] = {
+        "0 0 1 1 113\n\n1 1 2 2 127 1 ?\n2 2 1 1 112\n3 3 1 1 113\n",
+        "# keys\n-5 2 400 9 KBD_esc locked\n3 4 5 6 7 0\n",
+        "[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 127},\n"
+        " {\"x\": 1, \"y\": 2, \"w\": 3, \"h\": 4, \"code\": \"KBD_1\", \"locked\": true}]",
+        std::string("\xFF\xFE"
+                    "0\0 \0"
+                    "0\0 \0"
+                    "1\0 \0"
+                    "1\0 \0"
+                    "1\0"
+                    "1\0"
+                    "5\0\n\0",
+                    20),
+    };
+    for (const std::string &content : good) {
+        SCOPED_TRACE(content);
+        const auto file = parseZoneFile(content, "keys.zones");
+        const Handed handed = handedOn(content);
+        EXPECT_EQ(handed.error, "");
+        EXPECT_EQ(handed.zones, file.zones);
+        EXPECT_EQ(handed.warnings, file.warnings);
+    }
+    const Handed text = handedOn("0 0 1 1 113\n1 1 1 1 2\n2 2 2 2 200\n3 3 3 3 3\n");
+    EXPECT_EQ(text.error, "keys.zones:3: code 200 is outside 0-127");
+    EXPECT_EQ(text.zones,
+              (std::vector<PaintZone> {{0, 0, 1, 1, 113, false}, {1, 1, 1, 1, 2, false}}));
+    EXPECT_EQ(text.warnings.size(), 1u);
+    const Handed json = handedOn("[{\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 4},\n"
+                                 " {\"x\": 0, \"y\": 0, \"w\": 1, \"h\": 1, \"code\": 400}]");
+    EXPECT_EQ(json.error, "keys.zones:2: code 400 is outside 0-127");
+    EXPECT_EQ(json.zones, (std::vector<PaintZone> {{0, 0, 1, 1, 4, false}}));
+}
+
+TEST(ZoneFile, ANumericLineReadsAsTheSameLineWithItsKeyNamed)
+{
+    // Numbers at and past the limits of 32 bits and of a long long (2^64 + 5 too, which 64 bits
+    // that wrap would take for 5), signs, leading zeros, and what is no number, as each of x, y,
+    // w and h.
+    const char *const numbers[] = {"0",
+                                   "-0",
+                                   "+0",
+                                   "7",
+                                   "+7",
+                                   "-7",
+                                   "007",
+                                   "-007",
+                                   "319",
+                                   "2147483647",
+                                   "-2147483648",
+                                   "2147483648",
+                                   "-2147483649",
+                                   "+2147483647",
+                                   "02147483647",
+                                   "99999999999",
+                                   "-99999999999",
+                                   "999999999999",
+                                   "9223372036854775807",
+                                   "9223372036854775808",
+                                   "-9223372036854775809",
+                                   "99999999999999999999999",
+                                   "18446744073709551621",
+                                   "-18446744073709551621",
+                                   "1x",
+                                   "x1",
+                                   "+",
+                                   "-",
+                                   "+-1",
+                                   "1-",
+                                   "\xC2\xB9"};
+    const char *const blanks[] = {" ", "\t", "  ", " \r", "\f", "\v "};
+    const char *const locks[] = {"", " 0", " 1", "\t1 ", " 1 1", " 2", " 01", " 10", " 1x"};
+    std::mt19937 random(31);
+    const auto pick
+        = [&](const auto &from) { return from[random() % (sizeof from / sizeof from[0])]; };
+    // Each of them as x, taken or refused as the C++ library reads a long long.
+    for (const char *number : numbers) {
+        SCOPED_TRACE(number);
+        // A sign, then digits alone; from_chars takes a minus, not a plus.
+        std::string_view word = number;
+        const std::string_view digitsPart = word.substr(word.substr(0, 1).find_first_of("+-") + 1);
+        const bool decimal = !digitsPart.empty()
+            && digitsPart.find_first_not_of("0123456789") == std::string_view::npos;
+        if (word.front() == '+')
+            word.remove_prefix(1);
+        long long value = 0;
+        const bool fits
+            = std::from_chars(word.data(), word.data() + word.size(), value).ec == std::errc();
+        const bool taken = decimal && fits && value >= std::numeric_limits<std::int32_t>::min()
+            && value <= std::numeric_limits<std::int32_t>::max();
+        // As a code.
+        if (decimal && fits && value >= 0 && value <= 127) {
+            const auto file = parseZoneFile(std::string("0 0 1 1 ") + number, "keys.zones");
+            ASSERT_EQ(file.zones.size(), 1u);
+            EXPECT_EQ(file.zones[0].code, value);
+        } else if (decimal) {
+            EXPECT_EQ(errorOf(std::string("0 0 1 1 ") + number),
+                      "keys.zones:1: code " + std::string(number) + " is outside 0-127");
+        }
+        for (const char *key : {" 5", " KBD_4"}) {
+            const std::string line = std::string(number) + " 0 1 1" + key;
+            if (taken) {
+                const auto file = parseZoneFile(line, "keys.zones");
+                ASSERT_EQ(file.zones.size(), 1u);
+                EXPECT_EQ(file.zones[0].x, value);
+            } else {
+                EXPECT_EQ(errorOf(line),
+                          "keys.zones:1: x: \"" + std::string(number)
+                              + "\" is not a signed 32-bit integer");
+            }
+        }
+    }
+    for (int round = 0; round < 20000; ++round) {
+        // Mostly good numbers, so that the lines reach their key.
+        std::string fields[4];
+        for (std::string &field : fields)
+            field = random() % 4 ? std::to_string(int(random() % 400) - 40) : pick(numbers);
+        const int code = int(random() % keymap::KeyCount);
+        std::string line = random() % 3 ? "" : pick(blanks);
+        for (const std::string &field : fields)
+            line += field + pick(blanks);
+        const std::string lock = pick(locks);
+        const std::string numeric = line + std::to_string(code) + lock;
+        const std::string named = line + keymap::keyName(code) + lock;
+        SCOPED_TRACE(numeric);
+        const std::string numericError = errorOf(numeric), namedError = errorOf(named);
+        ASSERT_EQ(numericError, namedError);
+        if (numericError == "no error") {
+            ASSERT_EQ(parseZoneFile(numeric, "keys.zones").zones,
+                      parseZoneFile(named, "keys.zones").zones);
+        }
+    }
+}
+
+namespace { } // namespace
 
 TEST(ZoneFile, ReadsTheLinesOfTvkZonesAndHandWrittenOnes)
 {

@@ -228,6 +228,65 @@ TEST_F(Paint, AZoneFileBeyondTheLimitIsRefusedWithItsNameAndTheLimit)
     EXPECT_EQ(run({"paint", "big.zones", "-o", "out.map"}).status, 0);
 }
 
+TEST_F(Paint, NumericZonesPaintOverTheBaseOnlyWhereTheyPaint)
+{
+    std::mt19937 random(77);
+    KeyMapCells base;
+    for (auto &cell : base)
+        cell = std::uint8_t(random());
+    writeFile(file("base.map"), mapBytes(base));
+    // Zones across the area's edges, outside it, without extent, and of codes without an
+    // entry, in the numeric form and with a name now and then.
+    KeyMapCells expected = base;
+    std::string first, second;
+    for (int i = 0; i < 400; ++i) {
+        const keymap::PaintZone zone {int(random() % 400) - 40, int(random() % 180) - 30,
+                                      int(random() % 80) - 5,   int(random() % 40) - 5,
+                                      int(random() % 128),      random() % 2 == 0};
+        keymap::paintZone(expected, zone);
+        std::string &text = i < 250 ? first : second;
+        const std::string key = i % 7 == 0 && keymap::hasKeyEntry(zone.code)
+            ? std::string(keymap::keyName(zone.code))
+            : std::to_string(zone.code);
+        text += std::to_string(zone.x) + " " + std::to_string(zone.y) + "\t"
+            + std::to_string(zone.w) + " " + std::to_string(zone.h) + " " + key
+            + (zone.locked      ? " 1"
+                   : i % 3 == 0 ? " 0"
+                                : "")
+            + (i % 5 == 0 ? "  # cap\n" : "\n");
+    }
+    writeFile(file("first.zones"), first);
+    writeFile(file("second.zones"), second);
+    const Result result
+        = run({"paint", "first.zones", "second.zones", "-m", "base.map", "-o", "out.map"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(file("out.map")), mapBytes(expected));
+}
+
+TEST_F(Paint, WarningsWaitForEveryFileAndTheBase)
+{
+    writeFile(file("out.map"), "old");
+    writeFile(file("warned.zones"), "0 0 2 1 117\n1 1 1 1 120 1\n");
+    writeFile(file("bad.zones"), "0 0 1 1 1\n0 0 1 1 130\n");
+    const Result badZones = run({"paint", "warned.zones", "bad.zones", "-o", "out.map"});
+    EXPECT_EQ(badZones.status, 1);
+    EXPECT_EQ(badZones.err, "tvk: bad.zones:2: code 130 is outside 0-127\n");
+    writeFile(file("short.map"), std::string(100, '\0'));
+    const Result badBase = run({"paint", "warned.zones", "-m", "short.map", "-o", "out.map"});
+    EXPECT_EQ(badBase.status, 1);
+    EXPECT_EQ(badBase.err, "tvk: short.map is not a key map (100 bytes; a key map has 38,400)\n");
+    EXPECT_EQ(readFile(file("out.map")), "old");
+
+    const Result good = run({"paint", "warned.zones", "warned.zones", "-o", "out.map"});
+    EXPECT_EQ(good.status, 0);
+    const std::string warnings
+        = "tvk: warned.zones:1: warning: code 117 has no entry in the key table; the editor "
+          "never paints it\n"
+          "tvk: warned.zones:2: warning: code 120 has no entry in the key table; the editor "
+          "never paints it\n";
+    EXPECT_EQ(good.err, warnings + warnings);
+}
+
 TEST_F(Paint, ReadsStandardInputAndWarnsOfCodesWithoutAnEntry)
 {
     const Result result = run({"paint", "-", "-o", "out.map"}, "0 0 2 1 117\n1 0 1 1 KBD_1 1\n");

@@ -59,7 +59,7 @@ PictureAndMap withMap(image::TBitmap picture, const std::string &path,
     warnAboutSize(input.picture, path, err);
 
     if (mapPath)
-        input.map = keymap::readKeyMapFile(*mapPath);
+        keymap::readKeyMapFile(*mapPath, input.map);
 
     input.rows = keymap::toolbarRows(input.picture.Height());
     if (input.rows == 0)

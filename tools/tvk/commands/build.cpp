@@ -56,10 +56,7 @@ int run(const Options &options, std::ostream &, std::ostream &err)
         keymap::cellsOutside(input.map, columns, input.rows), columns, input.rows);
     if (options.map && !outside.empty())
         err << "tvk: " << displayName(platform::inputName(*options.map)) << ": " << outside << '\n';
-    keymap::ToolbarPixelBuffer pixels {};
-    keymap::convertToolbarPixels(pixels, input.rows,
-                                 [&input](int x, int y) { return input.picture.Pixel(x, y); });
-    keymap::writeToolbarFile(options.output, input.rows, pixels, input.map);
+    keymap::writeToolbarFile(options.output, input.rows, input.picture, input.map);
     return 0;
 }
 

@@ -8,9 +8,12 @@
 #include "platform/convert.h"
 #include "platform/filestream.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvk {
@@ -61,7 +64,7 @@ void setup(CommandLine &line, Options &options)
 // Zone files are a few lines a key; this bounds what a mistaken argument can make tvk read.
 constexpr std::uint64_t MaxZoneFileBytes = std::uint64_t(64) << 20;
 
-std::vector<std::uint8_t> readZoneFile(const std::string &path)
+std::vector<std::uint8_t> zoneFileBytes(const std::string &path)
 {
     platform::FileReader reader(path);
     auto bytes = platform::readToEnd(reader, MaxZoneFileBytes);
@@ -75,24 +78,69 @@ std::vector<std::uint8_t> readZoneFile(const std::string &path)
                        + "the limit is " + std::to_string(MaxZoneFileBytes >> 20) + " MiB)");
 }
 
+// Paints each zone as the reader hands it on, into a map of its own: the base map is read only
+// once every zone file has been read, as before a line could fail, and lies under the cells no
+// zone painted.
+class Painter final : public keymap::ZoneSink
+{
+public:
+    explicit Painter(bool overBase)
+        : m_overBase(overBase)
+    { }
+
+    void zone(const keymap::PaintZone &zone) override
+    {
+        if (!keymap::paintZone(m_map, zone) || !m_overBase)
+            return;
+        // paintZone paints the zone's rectangle clipped as Render clips it, all of it.
+        const auto rect = keymap::clipToToolbar(zone.x, zone.y, zone.w, zone.h, 0, 0);
+        for (int y = rect->y; y < rect->y + rect->h; ++y) {
+            bool *row = m_painted.data() + keymap::cellIndex(rect->x, y);
+            std::fill(row, row + rect->w, true);
+        }
+    }
+    void warning(std::string message) override { m_warnings.push_back(std::move(message)); }
+
+    const std::vector<std::string> &warnings() const { return m_warnings; }
+
+    // The map painted over `base`.
+    keymap::KeyMapCells over(const keymap::KeyMapCells &base) const
+    {
+        keymap::KeyMapCells map = base;
+        for (std::size_t i = 0; i < map.size(); ++i) {
+            if (m_painted[i])
+                map[i] = m_map[i];
+        }
+        return map;
+    }
+    const keymap::KeyMapCells &map() const { return m_map; }
+
+private:
+    bool m_overBase;
+    keymap::KeyMapCells m_map {};
+    std::array<bool, keymap::MapCells> m_painted {};
+    std::vector<std::string> m_warnings;
+};
+
 int run(const Options &options, std::ostream &, std::ostream &err)
 {
-    // Every file is read and checked before anything is painted, so that one bad line leaves
-    // no output behind.
-    std::vector<keymap::ZoneFile> files;
+    // Each file is read and painted in one pass, into a map in memory; nothing is written, and
+    // no warning shown, before every line of every file has been read, so that one bad line
+    // leaves no output behind.
+    Painter painter(options.base.has_value());
     for (const auto &path : options.zones) {
         const std::string name = platform::inputName(path);
-        files.push_back(keymap::parseZoneFile(readZoneFile(path), name));
+        const std::vector<std::uint8_t> bytes = zoneFileBytes(path);
+        keymap::readZoneFile(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), name,
+            painter);
     }
-    keymap::KeyMapCells map {};
+    std::optional<keymap::KeyMapCells> painted;
     if (options.base)
-        map = keymap::readKeyMapFile(*options.base);
-    for (const auto &file : files) {
-        for (const auto &warning : file.warnings)
-            err << "tvk: " << warning << '\n';
-        keymap::paintZones(map, file.zones);
-    }
-    keymap::saveMapFile(map, options.output);
+        painted = painter.over(keymap::readKeyMapFile(*options.base));
+    for (const auto &warning : painter.warnings())
+        err << "tvk: " << warning << '\n';
+    keymap::saveMapFile(painted ? *painted : painter.map(), options.output);
     return 0;
 }
 
