@@ -51,6 +51,7 @@ struct Case
     std::function<image::TBitmap()> draw;
     std::vector<Zones> caps; // each cap's zones, in reading order; empty: no caps
     detect::DetectOptions options = {};
+    int leftOut = 0; // regions that would be caps but for the size bounds or the background
 };
 
 const Case Cases[] = {
@@ -225,7 +226,10 @@ const Case Cases[] = {
          d.fill({0, 60, 320, 60}, Grey);
          return d.picture;
      },
-     {}},
+     {},
+     {},
+     // The white half (the grey one is the background), and the dots reaching into the grey.
+     4},
     {"a photo-like gradient, stored as a toolbar stores it",
      [] {
          Drawing d(320, 120, White);
@@ -256,7 +260,7 @@ const Case Cases[] = {
          return d.picture;
      },
      {{{10, 4, 20, 16}}, {{10, 30, 100, 16}}},
-     {detect::DefaultTolerance, 4, 4, 120, 30}},
+     {detect::AutoTolerance, 4, 4, 120, 30}},
     {"--min leaves out what is smaller",
      [] {
          Drawing d(160, 60, White);
@@ -265,8 +269,14 @@ const Case Cases[] = {
          return d.picture;
      },
      {{{10, 30, 30, 16}}},
-     {detect::DefaultTolerance, 10, 10, 0, 0}},
+     {detect::AutoTolerance, 10, 10, 0, 0},
+     1},
 };
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class FindCaps : public testing::TestWithParam<Case>
 { };
@@ -276,7 +286,8 @@ TEST_P(FindCaps, GivesTheDrawnCapsZones)
     const Case &c = GetParam();
     const detect::Detection detection = detect::findCaps(c.draw(), c.options);
     EXPECT_EQ(zonesOf(detection), c.caps);
-    EXPECT_TRUE(detection.leftOut.empty());
+    const detect::LeftOut &out = detection.leftOut;
+    EXPECT_EQ(out.smaller + out.larger + out.background, c.leftOut);
     // Zones never overlap, and a cap's bounds are its zones'.
     std::vector<Box> all;
     for (const auto &cap : detection.caps) {

@@ -169,7 +169,9 @@ const Command Commands[] = {
              "then its left edge, each with a comment \"# cap N, WxH\". A cap is a region of\n"
              "one colour, with the legend it encloses and its own outline or bevel, within\n"
              "the size bounds; the background and grid lines shared by several caps are\n"
-             "none. An L-shaped cap (an ISO Enter) gives two zones. Zones never overlap.\n"
+             "none. Only the toolbar area, the first 320 x 120 pixels, is read. An L-shaped\n"
+             "cap (an ISO Enter) gives two zones, a cap whose box would take in another\n"
+             "cap's pixels as many as cover it without them. Zones never overlap.\n"
              "A zone's key is ?, to be filled in; with -m, a cap whose cells all hold one\n"
              "key other than None gets that key. A picture without caps fails the command\n"
              "and nothing is written.\n"
@@ -177,9 +179,9 @@ const Command Commands[] = {
              "  -m KEYS.map     name the caps this map binds (default: all ?)\n"
              "  -o ZONES        the zone file to write (default: standard output)\n"
              "  --tolerance N   neighbours are of one colour when no channel differs by more\n"
-             "                  than N, 0 to 255 (default 10)\n"
+             "                  than N, 0 to 255 (default: 10, or more for a noisy picture)\n"
              "  --min W H       the smallest cap (default 4 4)\n"
-             "  --max W H       the largest cap (default: half the picture's width and height)\n"
+             "  --max W H       the largest cap (default: the toolbar area)\n"
              "PICTURE or KEYS.map may be -, standard input.\n",
      .valueOptions = {"-m", "-o", "--tolerance", "--min", "--max"},
      .run = runDetect,

@@ -91,12 +91,6 @@ std::string capKey(const detect::Cap &cap, const keymap::KeyMapCells &map)
     return key;
 }
 
-std::string boxText(const detect::Box &box)
-{
-    return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.w) + "x"
-        + std::to_string(box.h);
-}
-
 } // namespace
 
 int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
@@ -107,13 +101,12 @@ int runDetect(const CommandLine &line, std::ostream &out, std::ostream &err)
     const detect::Detection detection = detect::findCaps(input.picture, options);
     const std::string &path = line.arguments[0];
     const std::string name = platform::inputName(path);
+    for (const std::string &note : detect::detectionNotes(input.picture, detection))
+        err << "tvk: " << name << ": " << note << "\n";
     if (detection.caps.empty())
         throw CommandError(name + ": no key caps found");
-    for (const detect::Box &box : detection.leftOut)
-        err << "tvk: " << name << ": the cap at " << boxText(box)
-            << " overlaps a larger one and is left out\n";
 
-    // Each zone's line, "x y w h KEY # cap N, WxH[, part I of 2]", in reading order.
+    // Each zone's line, "x y w h KEY # cap N, WxH[, part I of N]", in reading order.
     struct Zone
     {
         detect::Box box;
