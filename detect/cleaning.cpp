@@ -11,9 +11,7 @@ namespace detect {
 
 namespace {
 
-// The tolerance on a smoothed picture: what neighbours that were both specks still differ by
-// (three in four pairs by no more than `spread` in any channel), twice over, beyond the flat
-// tolerance; within bounds that keep a ground from drifting into the faces on it.
+// The bounds of a smoothed picture's tolerance (toleranceOf).
 constexpr int LeastNoisyTolerance = 16, MostNoisyTolerance = 32;
 
 int largestChannelDifference(std::uint32_t a, std::uint32_t b)
@@ -77,54 +75,37 @@ private:
     std::vector<Entry> m_sums;
 };
 
-} // namespace
-
-Cleaning clean(const image::TBitmap &picture, int width, int height)
+// Whether pixel (x, y) of `colours` stands out from its neighbours on either side, across or
+// down, by more than `by` in a channel: off the line between them, as a pixel of noise is and
+// a gradient's is not.
+bool rough(const std::vector<std::uint32_t> &colours, int w, int h, int x, int y, int by)
 {
-    const Regions exact(picture, 0, width, height);
-    const int w = exact.width(), h = exact.height();
-    const std::size_t area = std::size_t(w) * std::size_t(h);
-    std::vector<std::uint8_t> speck(area, 0);
-    for (int y = 0; y < h; ++y)
-        for (const Regions::Run &run : exact.row(y))
-            if (exact.regions()[std::size_t(run.region)].pixels < SpeckPixels)
-                std::fill_n(speck.begin()
-                                + std::ptrdiff_t(std::size_t(y) * std::size_t(w) + run.x0),
-                            run.x1 - run.x0, 1);
-    // Rough specks: a smooth gradient has every pixel a speck too, but each pixel lies on the
-    // line between its neighbours on either side.
-    std::size_t rough = 0;
-    const auto channel = [](std::uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (!speck[std::size_t(y) * std::size_t(w) + std::size_t(x)])
-                continue;
-            const std::uint32_t c = picture.Pixel(x, y);
-            const bool across = x > 0 && x + 1 < w, down = y > 0 && y + 1 < h;
-            const std::uint32_t l = across ? picture.Pixel(x - 1, y) : c,
-                                r = across ? picture.Pixel(x + 1, y) : c;
-            const std::uint32_t u = down ? picture.Pixel(x, y - 1) : c,
-                                d = down ? picture.Pixel(x, y + 1) : c;
-            for (int i = 0; i < 3; ++i) {
-                const int twice = 2 * channel(c, i);
-                if (std::abs(twice - channel(l, i) - channel(r, i)) > FlatTolerance
-                    || std::abs(twice - channel(u, i) - channel(d, i)) > FlatTolerance) {
-                    ++rough;
-                    break;
-                }
-            }
-        }
-    Cleaning cleaning;
-    if (4 * rough < area)
-        return cleaning;
+    const auto at = [&](int px, int py) {
+        return colours[std::size_t(py) * std::size_t(w) + std::size_t(px)];
+    };
+    const std::uint32_t c = at(x, y);
+    const bool across = x > 0 && x + 1 < w, down = y > 0 && y + 1 < h;
+    const std::uint32_t l = across ? at(x - 1, y) : c, r = across ? at(x + 1, y) : c;
+    const std::uint32_t u = down ? at(x, y - 1) : c, d = down ? at(x, y + 1) : c;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto channel = [shift](std::uint32_t v) { return int((v >> shift) & 0xFF); };
+        const int twice = 2 * channel(c);
+        if (std::abs(twice - channel(l) - channel(r)) > by
+            || std::abs(twice - channel(u) - channel(d)) > by)
+            return true;
+    }
+    return false;
+}
 
-    std::vector<std::uint32_t> colours(area);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            colours[std::size_t(y) * std::size_t(w) + std::size_t(x)] = picture.Pixel(x, y);
+// The specks of `colours` smoothed over squares of `side` pixels: each to the mean colour of
+// the calmest of the four squares that have it in a corner. Near the picture's edges a square
+// slides inwards, keeping its size, so that its mean is as calm as anywhere else.
+std::vector<std::uint32_t> smoothed(const std::vector<std::uint32_t> &colours,
+                                    const std::vector<std::uint8_t> &speck, int w, int h, int side)
+{
     const Sums sums(colours, w, h);
-    std::vector<std::uint32_t> smoothed = colours;
-    constexpr int Reach = SmoothingSide - 1;
+    std::vector<std::uint32_t> result = colours;
+    const int reach = side - 1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
@@ -132,15 +113,12 @@ Cleaning clean(const image::TBitmap &picture, int width, int height)
                 continue;
             double calmest = -1;
             std::array<double, 3> best {}, mean {};
-            // Near the picture's edges a square slides inwards, keeping its size, so that
-            // its mean is as calm as anywhere else.
             for (const int right : {0, 1})
                 for (const int down : {0, 1}) {
-                    const int x0 = std::max(std::min(right ? x : x - Reach, w - SmoothingSide), 0);
-                    const int x1 = std::min(x0 + SmoothingSide, w);
-                    const int y0 = std::max(std::min(down ? y : y - Reach, h - SmoothingSide), 0);
-                    const int y1 = std::min(y0 + SmoothingSide, h);
-                    const double variance = sums.variance(x0, y0, x1, y1, mean);
+                    const int x0 = std::max(std::min(right ? x : x - reach, w - side), 0);
+                    const int y0 = std::max(std::min(down ? y : y - reach, h - side), 0);
+                    const double variance = sums.variance(x0, y0, std::min(x0 + side, w),
+                                                          std::min(y0 + side, h), mean);
                     if (calmest < 0 || variance < calmest) {
                         calmest = variance;
                         best = mean;
@@ -150,11 +128,18 @@ Cleaning clean(const image::TBitmap &picture, int width, int height)
             for (int c = 0; c < 3; ++c)
                 colour |= std::uint32_t(std::clamp(int(best[std::size_t(c)] + 0.5), 0, 255))
                     << (8 * c);
-            smoothed[i] = colour;
+            result[i] = colour;
         }
+    return result;
+}
 
-    // What is left of the noise between neighbours that were both specks.
-    std::vector<int> counts(256, 0);
+// The tolerance for smoothed specks: what neighbours that were both specks still differ by
+// (three in four pairs by no more than `spread` in any channel), twice over, beyond the flat
+// tolerance; within bounds that keep a ground from drifting into the faces on it.
+int toleranceOf(const std::vector<std::uint32_t> &smoothed, const std::vector<std::uint8_t> &speck,
+                int w, int h)
+{
+    std::vector<std::size_t> counts(256, 0);
     std::size_t pairs = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -172,19 +157,58 @@ Cleaning clean(const image::TBitmap &picture, int width, int height)
             }
         }
     int spread = 0;
-    for (std::size_t seen = 0;
-         spread < 255 && 4 * (seen + std::size_t(counts[std::size_t(spread)])) < 3 * pairs;
+    for (std::size_t seen = 0; spread < 255 && 4 * (seen + counts[std::size_t(spread)]) < 3 * pairs;
          ++spread)
-        seen += std::size_t(counts[std::size_t(spread)]);
+        seen += counts[std::size_t(spread)];
+    return std::clamp(FlatTolerance + 2 * spread, LeastNoisyTolerance, MostNoisyTolerance);
+}
+
+} // namespace
+
+Cleaning clean(const image::TBitmap &picture, int width, int height)
+{
+    const Regions exact(picture, 0, width, height);
+    const int w = exact.width(), h = exact.height();
+    const std::size_t area = std::size_t(w) * std::size_t(h);
+    std::vector<std::uint32_t> colours(area);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            colours[std::size_t(y) * std::size_t(w) + std::size_t(x)] = picture.Pixel(x, y);
+    std::vector<std::uint8_t> speck(area, 0);
+    std::size_t roughSpecks = 0;
+    for (int y = 0; y < h; ++y)
+        for (const Regions::Run &run : exact.row(y)) {
+            if (exact.regions()[std::size_t(run.region)].pixels >= SpeckPixels)
+                continue;
+            for (int x = run.x0; x < run.x1; ++x) {
+                speck[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+                roughSpecks += rough(colours, w, h, x, y, FlatTolerance);
+            }
+        }
+    Cleaning cleaning;
+    if (4 * roughSpecks < area)
+        return cleaning;
+
+    // Noise too strong for the small squares leaves most of the picture rough beyond the
+    // tolerance it asks for: then the larger squares, whatever thin gaps they lose.
+    std::vector<std::uint32_t> result = smoothed(colours, speck, w, h, SmoothingSide);
+    int tolerance = toleranceOf(result, speck, w, h);
+    std::size_t stillRough = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            stillRough += rough(result, w, h, x, y, tolerance);
+    if (2 * stillRough > area) {
+        result = smoothed(colours, speck, w, h, StrongSmoothingSide);
+        tolerance = toleranceOf(result, speck, w, h);
+    }
 
     cleaning.noisy = true;
-    cleaning.tolerance
-        = std::clamp(FlatTolerance + 2 * spread, LeastNoisyTolerance, MostNoisyTolerance);
+    cleaning.tolerance = tolerance;
     cleaning.smoothed = image::TBitmap(w, h, 24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             cleaning.smoothed.SetPixel(x, y,
-                                       smoothed[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+                                       result[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
     return cleaning;
 }
 

@@ -9,15 +9,18 @@
 // out from their neighbours (not on the line between the neighbours on either side, as in a
 // gradient). Then every speck's pixel is smoothed, to the mean colour of the calmest of the
 // four squares that have it in a corner (Kuwahara's filter), which keeps the edges between
-// faces where they are; the faces' own pixels stay as they are.
+// faces where they are; the faces' own pixels stay as they are. Squares of 3 x 3 fit in the
+// gaps of a tight layout; where they leave more than half the picture still rough beyond the
+// tolerance, the noise is too strong for them, and squares of 5 x 5 are taken.
 namespace detect {
 
 // The tolerance for a picture whose faces are flat.
 constexpr int FlatTolerance = 10;
 // A speck: a region of one exact colour of fewer pixels than this.
 constexpr int SpeckPixels = 16;
-// The side of the squares a speck's pixel is smoothed over.
-constexpr int SmoothingSide = 5;
+// The side of the squares a speck's pixel is smoothed over, and of those for noise too strong
+// for them.
+constexpr int SmoothingSide = 3, StrongSmoothingSide = 5;
 
 struct Cleaning
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using namespace detecttest;
 using detect::Box;
@@ -300,6 +301,20 @@ TEST_P(FindCaps, GivesTheDrawnCapsZones)
         }
         EXPECT_EQ(cap.bounds, bounds);
     }
+}
+
+TEST(FindCaps, APictureOfRandomPixelsHasNone)
+{
+    // Noise over the whole picture, too strong for the small squares of the smoothing: the
+    // larger ones leave no region that fills a cap's box.
+    std::mt19937 random(20270103);
+    Drawing d(320, 120, White);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            d.picture.SetPixel(x, y, std::uint32_t(random()) & 0xFFFFFF);
+    const detect::Detection detection = detect::findCaps(d.picture);
+    EXPECT_TRUE(detection.smoothed);
+    EXPECT_EQ(zonesOf(detection), std::vector<Zones> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawnPictures, FindCaps, testing::ValuesIn(Cases),
