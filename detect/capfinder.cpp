@@ -516,10 +516,11 @@ std::vector<CapFinder::Contact> CapFinder::contacts() const
 }
 
 // Parts of one cap made one: two caps without frames of their own that touch along a long
-// edge (at least a quarter of the narrower one's side, and MinNotchSide), lie beside each other
-// (their boxes overlapping by at most half the smaller one), and with what lies between them fill
-// at least nine tenths of their joint box. Joined parts join further parts, until none is left;
-// then a cap whose face lies within another's face and touches it is that one's legend.
+// edge (at least a quarter of the narrower one's side, and MinNotchSide) and with what lies
+// between them fill at least nine tenths of their joint box. (A shadow wrapped round a cap's
+// corner fills too little of its own box to be a cap, and so never is a part.) Joined parts join
+// further parts, until none is left; then a cap whose face lies within another's face and touches
+// it is that one's legend.
 void CapFinder::joinParts()
 {
     const std::vector<Contact> touching = contacts();
@@ -566,10 +567,7 @@ void CapFinder::joinParts()
             const Box &p = face[std::size_t(a)], &q = face[std::size_t(b)];
             const bool longEdge = c.across >= std::max(MinNotchSide, std::min(p.w, q.w) / 4)
                 || c.beside >= std::max(MinNotchSide, std::min(p.h, q.h) / 4);
-            const int ox = std::min(p.right(), q.right()) - std::max(p.x, q.x);
-            const int oy = std::min(p.bottom(), q.bottom()) - std::max(p.y, q.y);
-            const long long overlap = ox > 0 && oy > 0 ? (long long)ox * oy : 0;
-            if (!longEdge || 2 * overlap > std::min(areaOf(p), areaOf(q)))
+            if (!longEdge)
                 continue;
             const Box joint = p.united(q);
             const long long filled = filledBy(joint, [&](int k) {
