@@ -21,6 +21,7 @@ struct Found
     bool framed = false; // its region is a ring round what it encloses: an outline of its own
     bool joined = false; // joined to another cap as a part of it
     std::vector<Box> zones;
+    bool l = false; // the zones are an L's two parts
     Box bounds; // of the zones
 };
 
@@ -259,6 +260,7 @@ private:
     int m_stamp = 0;
     FaceTiles m_tiles;
     LeftOut m_leftOut;
+    std::vector<int> m_capAt; // makeZones' map of each pixel's cap
 };
 
 // The largest region that could not be a cap (not of a cap's size, or filling less than half
@@ -838,6 +840,7 @@ void CapFinder::makeZones()
             if (clearNotch && solid)
                 zones = parts;
         }
+        bool l = zones.size() == 2;
         const auto blocked
             = [&](std::size_t i) { return zoned[i] || (capAt[i] >= 0 && capAt[i] != k); };
         if (std::any_of(zones.begin(), zones.end(),
@@ -852,35 +855,48 @@ void CapFinder::makeZones()
                                         : Cell::Free;
                 }
             zones = coverShape(b, cells);
+            l = false;
         }
         for (const Box &z : zones)
             for (int y = z.y; y < z.bottom(); ++y)
                 std::fill_n(zoned.begin() + std::ptrdiff_t(index(z.x, y)), z.w, 1);
         Found &cap = m_found[std::size_t(k)];
         cap.zones = std::move(zones);
+        cap.l = l;
         cap.bounds = b;
     }
+    m_capAt = std::move(capAt);
 }
 
-// The caps in reading order of their bounds, each one's zones in reading order.
+// The caps in reading order of their bounds, each one's zones in reading order, and the map of
+// each pixel's cap numbered so.
 Detection CapFinder::result()
 {
     Detection detection;
     const auto readingOrder
         = [](const Box &a, const Box &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
-    for (Found &cap : m_found) {
-        if (cap.joined || cap.zones.empty())
-            continue;
+    std::vector<int> order;
+    for (int k = 0; k < int(m_found.size()); ++k)
+        if (!m_found[std::size_t(k)].joined && !m_found[std::size_t(k)].zones.empty())
+            order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return readingOrder(m_found[std::size_t(a)].bounds, m_found[std::size_t(b)].bounds);
+    });
+    std::vector<int> number(m_found.size(), -1);
+    for (const int k : order) {
+        Found &cap = m_found[std::size_t(k)];
         std::sort(cap.zones.begin(), cap.zones.end(), readingOrder);
-        detection.caps.push_back({cap.bounds, std::move(cap.zones)});
+        number[std::size_t(k)] = int(detection.caps.size());
+        detection.caps.push_back({cap.bounds, std::move(cap.zones), cap.l});
     }
-    std::sort(detection.caps.begin(), detection.caps.end(),
-              [&](const Cap &a, const Cap &b) { return readingOrder(a.bounds, b.bounds); });
+    for (int &k : m_capAt)
+        k = k >= 0 ? number[std::size_t(k)] : -1;
     detection.area = m_area;
     detection.tolerance = m_cleaning.tolerance;
     detection.smoothed = m_cleaning.noisy;
     detection.bounds = {m_cleaning.tolerance, m_minWidth, m_minHeight, m_maxWidth, m_maxHeight};
     detection.leftOut = m_leftOut;
+    detection.capAt = std::move(m_capAt);
     return detection;
 }
 

@@ -70,6 +70,7 @@ struct Cap
 {
     Box bounds; // the cap with its own outline or bevel: the box of its zones
     std::vector<Box> zones; // in reading order
+    bool l = false; // the zones are the two parts of an L
 };
 
 // Regions that would have been caps (each at least half filling its box with what it
@@ -89,6 +90,8 @@ struct Detection
     bool smoothed = false; // whether the picture was read as a noisy one
     DetectOptions bounds; // the size bounds applied
     LeftOut leftOut;
+    // Each pixel of the area, row by row: the cap (in `caps`) it belongs to, -1 for none.
+    std::vector<int> capAt;
 };
 
 Detection findCaps(const image::TBitmap &picture, const DetectOptions &options = {});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -301,6 +302,27 @@ TEST_P(FindCaps, GivesTheDrawnCapsZones)
         }
         EXPECT_EQ(cap.bounds, bounds);
     }
+    // Each cap's zones take all its pixels and none of another cap's; an L is two zones.
+    const detect::Box &area = detection.area;
+    ASSERT_EQ(detection.capAt.size(), std::size_t(area.w) * std::size_t(area.h));
+    for (int y = 0; y < area.h; ++y)
+        for (int x = 0; x < area.w; ++x) {
+            const int k = detection.capAt[std::size_t(y) * std::size_t(area.w) + std::size_t(x)];
+            for (std::size_t n = 0; n < detection.caps.size(); ++n) {
+                const auto &zones = detection.caps[n].zones;
+                const bool inZone = std::any_of(zones.begin(), zones.end(), [&](const Box &z) {
+                    return z.contains({x, y, 1, 1});
+                });
+                if (int(n) == k) {
+                    EXPECT_TRUE(inZone) << x << "," << y;
+                } else if (k >= 0) {
+                    EXPECT_FALSE(inZone) << x << "," << y;
+                }
+            }
+        }
+    // The caps of two zones here are ISO Enters, split by the L rule.
+    for (const auto &cap : detection.caps)
+        EXPECT_EQ(cap.l, cap.zones.size() == 2);
 }
 
 TEST(FindCaps, APictureOfRandomPixelsHasNone)
