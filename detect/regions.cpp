@@ -9,19 +9,18 @@ namespace detect {
 
 namespace {
 
-// Row y's colours, compared only with each other: a stored pixel's three bytes as they lie,
-// whatever their channel order, or an indexed pixel's colour.
-void readRow(const image::TBitmap &picture, int y, std::uint32_t *colours)
+// The first `width` colours of row y, compared only with each other: a stored pixel's three
+// bytes as they lie, whatever their channel order, or an indexed pixel's colour.
+void readRow(const image::TBitmap &picture, int width, int y, std::uint32_t *colours)
 {
-    const int width = picture.Width();
     if (picture.Indexed()) {
         for (int x = 0; x < width; ++x)
             colours[x] = picture.Pixel(x, y);
         return;
     }
     const std::uint8_t *p = picture.ScanLine(y);
-    // Two pixels an eight-byte load, then one a four-byte load, as far as the row holds the
-    // bytes read; the last pixel by its bytes.
+    // Two pixels an eight-byte load, then one a four-byte load, as far as the `width` pixels
+    // hold the bytes read; the last pixel by its bytes.
     int x = 0;
     for (; x + 3 <= width; x += 2, p += 6) {
         std::uint64_t bytes;
@@ -52,9 +51,9 @@ std::uint32_t findRoot(Regions::Run *runs, std::uint32_t i)
 
 } // namespace
 
-Regions::Regions(const image::TBitmap &picture, int tolerance)
-    : m_width(std::max(picture.Width(), 0))
-    , m_height(std::max(picture.Height(), 0))
+Regions::Regions(const image::TBitmap &picture, int tolerance, int width, int height)
+    : m_width(std::clamp(width, 0, std::max(picture.Width(), 0)))
+    , m_height(std::clamp(height, 0, std::max(picture.Height(), 0)))
 {
     if (m_width > MaxSide || m_height > MaxSide)
         throw std::length_error("the picture is larger than " + std::to_string(MaxSide)
@@ -81,7 +80,12 @@ void Regions::findRuns(const image::TBitmap &picture, int tolerance)
     std::vector<std::uint8_t> runFlat(2 * std::size_t(width));
     std::uint32_t *colourAbove = runColours.data(), *colour = colourAbove + width;
     std::uint8_t *flatAbove = runFlat.data(), *flat = flatAbove + width;
-    const std::size_t rowBytes = picture.RowBytes();
+    // The bytes that hold the row's first `width` pixels (and, for fewer than 8 bits a pixel,
+    // maybe some after them, which only makes two rows differ that could have been the same).
+    const std::size_t rowBytes = std::min(
+        picture.RowBytes(),
+        picture.Indexed() ? (std::size_t(width) * std::size_t(picture.BitsPerPixel()) + 7) / 8
+                          : 3 * std::size_t(width));
     for (int y = 0; y < height; ++y) {
         const std::size_t first = runs.size();
         // A row the same as the one above, as most rows of a drawn key are, repeats its runs,
@@ -99,7 +103,7 @@ void Regions::findRuns(const image::TBitmap &picture, int tolerance)
             }
             continue;
         }
-        readRow(picture, y, row);
+        readRow(picture, width, y, row);
         for (int x = 0; x < width;) {
             const int x0 = x++;
             bool even = true;
@@ -279,7 +283,12 @@ void Regions::holes(int region, std::vector<Hole> &holes, HoleScratch &scratch) 
             gaps.push_back({{y, box.x, run->x0}, {}, true});
         for (++i; i < own.size() && own[i] < rowEnd; ++i) {
             const Run &next = m_runs[own[i]];
-            gaps.push_back({{y, run->x1, next.x0}, {own[i - 1] + 1, own[i]}, edgeRow});
+            // Two runs of the region side by side (a step of a gradient that the region goes
+            // round through another row) leave no pixel between them: no gap, which the
+            // search for a way out could otherwise pass through as if it touched its
+            // neighbours.
+            if (next.x0 > run->x1)
+                gaps.push_back({{y, run->x1, next.x0}, {own[i - 1] + 1, own[i]}, edgeRow});
             run = &next;
         }
         if (run->x1 < box.right())

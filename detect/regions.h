@@ -74,7 +74,12 @@ public:
     // may drift through a gradient whose steps stay within the tolerance. Regions are numbered
     // in the reading order of their first pixels. Throws std::length_error for a picture wider
     // or taller than MaxSide.
-    Regions(const image::TBitmap &picture, int tolerance);
+    Regions(const image::TBitmap &picture, int tolerance)
+        : Regions(picture, tolerance, picture.Width(), picture.Height())
+    { }
+    // The same for the first `width` columns of the first `height` rows only (at most the
+    // picture's): the rest of the picture is never read.
+    Regions(const image::TBitmap &picture, int tolerance, int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

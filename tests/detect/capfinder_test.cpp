@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace detecttest;
 using detect::Box;
@@ -51,6 +53,7 @@ struct Case
     std::function<image::TBitmap()> draw;
     std::vector<Zones> caps; // each cap's zones, in reading order; empty: no caps
     detect::DetectOptions options = {};
+    int leftOut = 0; // regions that would be caps but for the size bounds or the background
 };
 
 const Case Cases[] = {
@@ -225,7 +228,10 @@ const Case Cases[] = {
          d.fill({0, 60, 320, 60}, Grey);
          return d.picture;
      },
-     {}},
+     {},
+     {},
+     // The white half (the grey one is the background), and the dots reaching into the grey.
+     4},
     {"a photo-like gradient, stored as a toolbar stores it",
      [] {
          Drawing d(320, 120, White);
@@ -256,7 +262,7 @@ const Case Cases[] = {
          return d.picture;
      },
      {{{10, 4, 20, 16}}, {{10, 30, 100, 16}}},
-     {detect::DefaultTolerance, 4, 4, 120, 30}},
+     {detect::AutoTolerance, 4, 4, 120, 30}},
     {"--min leaves out what is smaller",
      [] {
          Drawing d(160, 60, White);
@@ -265,8 +271,14 @@ const Case Cases[] = {
          return d.picture;
      },
      {{{10, 30, 30, 16}}},
-     {detect::DefaultTolerance, 10, 10, 0, 0}},
+     {detect::AutoTolerance, 10, 10, 0, 0},
+     1},
 };
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class FindCaps : public testing::TestWithParam<Case>
 { };
@@ -276,7 +288,8 @@ TEST_P(FindCaps, GivesTheDrawnCapsZones)
     const Case &c = GetParam();
     const detect::Detection detection = detect::findCaps(c.draw(), c.options);
     EXPECT_EQ(zonesOf(detection), c.caps);
-    EXPECT_TRUE(detection.leftOut.empty());
+    const detect::LeftOut &out = detection.leftOut;
+    EXPECT_EQ(out.smaller + out.larger + out.background, c.leftOut);
     // Zones never overlap, and a cap's bounds are its zones'.
     std::vector<Box> all;
     for (const auto &cap : detection.caps) {
@@ -289,6 +302,41 @@ TEST_P(FindCaps, GivesTheDrawnCapsZones)
         }
         EXPECT_EQ(cap.bounds, bounds);
     }
+    // Each cap's zones take all its pixels and none of another cap's; an L is two zones.
+    const detect::Box &area = detection.area;
+    ASSERT_EQ(detection.capAt.size(), std::size_t(area.w) * std::size_t(area.h));
+    for (int y = 0; y < area.h; ++y)
+        for (int x = 0; x < area.w; ++x) {
+            const int k = detection.capAt[std::size_t(y) * std::size_t(area.w) + std::size_t(x)];
+            for (std::size_t n = 0; n < detection.caps.size(); ++n) {
+                const auto &zones = detection.caps[n].zones;
+                const bool inZone = std::any_of(zones.begin(), zones.end(), [&](const Box &z) {
+                    return z.contains({x, y, 1, 1});
+                });
+                if (int(n) == k) {
+                    EXPECT_TRUE(inZone) << x << "," << y;
+                } else if (k >= 0) {
+                    EXPECT_FALSE(inZone) << x << "," << y;
+                }
+            }
+        }
+    // The caps of two zones here are ISO Enters, split by the L rule.
+    for (const auto &cap : detection.caps)
+        EXPECT_EQ(cap.l, cap.zones.size() == 2);
+}
+
+TEST(FindCaps, APictureOfRandomPixelsHasNone)
+{
+    // Noise over the whole picture, too strong for the small squares of the smoothing: the
+    // larger ones leave no region that fills a cap's box.
+    std::mt19937 random(20270103);
+    Drawing d(320, 120, White);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            d.picture.SetPixel(x, y, std::uint32_t(random()) & 0xFFFFFF);
+    const detect::Detection detection = detect::findCaps(d.picture);
+    EXPECT_TRUE(detection.smoothed);
+    EXPECT_EQ(zonesOf(detection), std::vector<Zones> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawnPictures, FindCaps, testing::ValuesIn(Cases),

@@ -83,6 +83,51 @@ TEST(Regions, HolesAreWhatNoPathLeadsOutOfOnlyTheRegionsBoxFrom)
     EXPECT_EQ(regions.background(), regions.regionAt(11, 0));
 }
 
+TEST(Regions, RunsOfOneRegionSideBySideLeaveNoWayOutBetweenThem)
+{
+    // A face rising by 6 a column, with a step of 11 at column 15 in its top three rows: there
+    // the face is two runs side by side, joined round through the rows below. The way out of
+    // the face's box is not between them, and the block in the face stays enclosed.
+    Drawing d(40, 28, White);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            d.fill({4 + x, 4 + y, 1, 1}, grey(20 + 6 * x + (y < 3 && x >= 15 ? 5 : 0)));
+    d.fill({7, 7, 24, 14}, Navy);
+    const detect::Regions regions(d.picture, 10);
+    const int face = regions.regionAt(4, 4);
+    ASSERT_EQ(regions.regionAt(33, 4), face);
+    ASSERT_EQ(regions.row(4).size(), 4u);
+    std::vector<detect::Span> spans;
+    for (const auto &hole : regions.holes(face))
+        spans.push_back(regions.span(hole));
+    std::vector<detect::Span> block;
+    for (int y = 7; y < 21; ++y)
+        block.push_back({y, 7, 31});
+    EXPECT_EQ(spans, block);
+}
+
+TEST(Regions, OnlyTheAreaAskedForIsRead)
+{
+    // The regions of the first 6 x 3 pixels are those of a picture of that size; the pixels
+    // beyond (a row that differs from the one above only there, a block below) change nothing.
+    Drawing d(10, 5, White);
+    d.fill({2, 0, 2, 2}, Black);
+    d.fill({5, 2, 1, 1}, Navy);
+    d.fill({6, 1, 4, 1}, Navy);
+    d.fill({0, 3, 10, 2}, Black);
+    const detect::Regions regions(d.picture, 0, 6, 3);
+    EXPECT_EQ(regions.width(), 6);
+    EXPECT_EQ(regions.height(), 3);
+    ASSERT_EQ(regions.regions().size(), 3u);
+    const auto &white = regions.regions()[std::size_t(regions.regionAt(0, 0))];
+    EXPECT_EQ(white.box, (detect::Box {0, 0, 6, 3}));
+    EXPECT_EQ(white.pixels, 18 - 4 - 1);
+    EXPECT_EQ(white.borderPixels, 4 + 2 + 5);
+    EXPECT_EQ(regions.regions()[std::size_t(regions.regionAt(2, 1))].box,
+              (detect::Box {2, 0, 2, 2}));
+    EXPECT_EQ(regions.row(1).size(), 3u);
+}
+
 TEST(Regions, BoxesAndSizesOfIrregularRegions)
 {
     // An L drawn from its lower right upwards, so that its box grows to the left.

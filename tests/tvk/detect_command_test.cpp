@@ -169,21 +169,68 @@ TEST_F(Detect, APictureWithoutCapsFailsAndWritesNothing)
     plain.picture.SaveToFile(file("plain.bmp"));
     const Result result = run({"detect", "plain.bmp", "-o", "z"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tvk: plain.bmp: no key caps found\n");
+    // The line is a region that could be a cap but for its height, and says so.
+    EXPECT_EQ(result.err,
+              "tvk: plain.bmp: 1 region that could be a cap left out: 1 smaller than"
+              " --min 4 4\n"
+              "tvk: plain.bmp: no key caps found\n");
     EXPECT_FALSE(fs::exists(file("z")));
+}
+
+TEST_F(Detect, ReadsOnlyTheToolbarAreaOfALargerPictureAndSaysSo)
+{
+    // The toolbar in the corner of a larger picture, more caps beyond the toolbar area and one
+    // across its right edge: the zones are those of the toolbar area alone.
+    Drawing large(900, 700, detecttest::Dark);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            large.picture.SetPixel(x, y, toolbar.picture.Pixel(x, y));
+    for (int i = 0; i < 10; ++i)
+        large.fill({340 + 50 * i, 200 + 40 * i, 30, 20}, detecttest::Grey);
+    large.fill({300, 100, 60, 16}, detecttest::Grey);
+    large.picture.SaveToFile(file("large.bmp"));
+    Drawing area(320, 120, detecttest::Dark);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            area.picture.SetPixel(x, y, large.picture.Pixel(x, y));
+    area.picture.SaveToFile(file("area.bmp"));
+
+    const Result result = run({"detect", "large.bmp"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, run({"detect", "area.bmp"}).out);
+    EXPECT_NE(result.out.find("300 100 20 16 ? # cap 9, 20x16\n"), std::string::npos);
+    EXPECT_EQ(result.err,
+              "tvk: large.bmp: Bitmap Width <> 320!\n"
+              "tvk: large.bmp: Bitmap Height > 120!\n"
+              "tvk: large.bmp: only the toolbar area is searched for caps, the first"
+              " 320 x 120 pixels of the picture's 900 x 700\n");
 }
 
 TEST_F(Detect, OptionsBoundTheCapsAndAreChecked)
 {
-    // The space bar is wider than half the toolbar: found only with --max.
+    // The space bar is wider than half the toolbar, and no larger than it: found unless --max
+    // leaves it out, which standard error tells.
     Drawing wide(320, 120, detecttest::White);
     wide.fill({20, 90, 200, 20}, detecttest::Grey);
     wide.fill({20, 10, 20, 16}, detecttest::Grey);
     wide.picture.SaveToFile(file("wide.bmp"));
-    EXPECT_EQ(run({"detect", "wide.bmp"}).out, "20 10 20 16 ? # cap 1, 20x16\n");
-    EXPECT_EQ(run({"detect", "wide.bmp", "--max", "200", "20"}).out,
-              "20 10 20 16 ? # cap 1, 20x16\n20 90 200 20 ? # cap 2, 200x20\n");
-    EXPECT_EQ(run({"detect", "wide.bmp", "--min", "21", "4"}).status, 1);
+    const Result both = run({"detect", "wide.bmp"});
+    EXPECT_EQ(both.out, "20 10 20 16 ? # cap 1, 20x16\n20 90 200 20 ? # cap 2, 200x20\n");
+    EXPECT_EQ(both.err, "");
+    EXPECT_EQ(run({"detect", "wide.bmp", "--max", "200", "20"}).out, both.out);
+    const Result narrow = run({"detect", "wide.bmp", "--max", "100", "20"});
+    EXPECT_EQ(narrow.out, "20 10 20 16 ? # cap 1, 20x16\n");
+    EXPECT_EQ(narrow.err,
+              "tvk: wide.bmp: 1 region that could be a cap left out: 1 larger than"
+              " --max 100 20 or half the toolbar area\n");
+    EXPECT_EQ(run({"detect", "wide.bmp", "--min", "21", "4"}).out,
+              "20 90 200 20 ? # cap 1, 200x20\n");
+    const Result none = run({"detect", "wide.bmp", "--min", "21", "21"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err,
+              "tvk: wide.bmp: 2 regions that could be caps left out: 2 smaller than"
+              " --min 21 21\n"
+              "tvk: wide.bmp: no key caps found\n");
     // A tolerance joins the cap to the background when it reaches across their difference.
     EXPECT_EQ(run({"detect", "wide.bmp", "--tolerance", "62"}).status, 0);
     EXPECT_EQ(run({"detect", "wide.bmp", "--tolerance", "63"}).status, 1);

@@ -30,7 +30,9 @@ const char *const Help
       "then its left edge, each with a comment \"# cap N, WxH\". A cap is a region of\n"
       "one colour, with the legend it encloses and its own outline or bevel, within\n"
       "the size bounds; the background and grid lines shared by several caps are\n"
-      "none. An L-shaped cap (an ISO Enter) gives two zones. Zones never overlap.\n"
+      "none. Only the toolbar area, the first 320 x 120 pixels, is read. An L-shaped\n"
+      "cap (an ISO Enter) gives two zones, a cap whose box would take in another\n"
+      "cap's pixels as many as cover it without them. Zones never overlap.\n"
       "A zone's key is ?, to be filled in; with -m, a cap whose cells all hold one\n"
       "key other than None gets that key. A picture without caps fails the command\n"
       "and nothing is written.\n"
@@ -38,9 +40,9 @@ const char *const Help
       "  -m KEYS.map     name the caps this map binds (default: all ?)\n"
       "  -o ZONES        the zone file to write (default: standard output)\n"
       "  --tolerance N   neighbours are of one colour when no channel differs by more\n"
-      "                  than N, 0 to 255 (default 10)\n"
+      "                  than N, 0 to 255 (default: 10, or more for a noisy picture)\n"
       "  --min W H       the smallest cap (default 4 4)\n"
-      "  --max W H       the largest cap (default: half the picture's width and height)\n"
+      "  --max W H       the largest cap (default: the toolbar area)\n"
       "PICTURE or KEYS.map may be -, standard input.\n";
 
 // A size bound, W H, as written.
@@ -119,13 +121,12 @@ int run(const Options &options, std::ostream &out, std::ostream &err)
     const PictureAndMap input = readPictureAndMap(options.picture, options.map, err);
     const detect::Detection detection = detect::findCaps(input.picture, caps);
     const std::string name = platform::inputName(options.picture);
+    for (const std::string &note : detect::detectionNotes(input.picture, detection))
+        err << "tvk: " << name << ": " << note << "\n";
     if (detection.caps.empty())
         throw CommandError(name + ": no key caps found");
-    for (const detect::Box &box : detection.leftOut)
-        err << "tvk: " << name << ": the cap at " << platform::rectText(box)
-            << " overlaps a larger one and is left out\n";
 
-    // Each zone's line, "x y w h KEY # cap N, WxH[, part I of 2]", in reading order.
+    // Each zone's line, "x y w h KEY # cap N, WxH[, part I of N]", in reading order.
     struct Zone
     {
         detect::Box box;
