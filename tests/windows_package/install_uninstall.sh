@@ -14,7 +14,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Wine as wine-run starts it, but without the Qt folder that wine-run puts on the programs' PATH:
 # the installed programs must find every DLL in their own folder.
 wine=$(sed -n "s/^wine='\(.*\)'$/\1/p" "$wine_run")
-WINEPREFIX=$(sed -n "s/^WINEPREFIX='\(.*\)'$/\1/p" "$wine_run")
+# The build's own prefix, as wine-run names it (unless a test hands it another one).
+WINEPREFIX=${TOVRIK_WINE_PREFIX:-$(sed -n 's/^WINEPREFIX="\${TOVRIK_WINE_PREFIX:-\(.*\)}"$/\1/p' "$wine_run")}
+[ -n "$WINEPREFIX" ] || { echo "FAIL: no Wine prefix named in $wine_run" >&2; exit 1; }
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY WAYLAND_DISPLAY WINEPATH
 run() { "$wine" "$@" </dev/null; }
