@@ -88,7 +88,8 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-// "fuzz.zones:LINE: ..." with 1 <= LINE <= lines, short, and nothing in it a terminal acts on.
+// "fuzz.zones:LINE: ..." or "fuzz.zones:LINE:COLUMN: ..." with 1 <= LINE <= lines, short, and
+// nothing in it a terminal acts on.
 void checkMessage(const std::string &message, std::size_t lines)
 {
     if (message.compare(0, Name.size() + 1, Name + ":") != 0)
@@ -97,7 +98,16 @@ void checkMessage(const std::string &message, std::size_t lines)
     const std::size_t digits = i;
     while (i < message.size() && message[i] >= '0' && message[i] <= '9' && i - digits < 20)
         line = line * 10 + std::size_t(message[i++] - '0');
-    if (i == digits || line < 1 || line > lines || message.compare(i, 2, ": ") != 0)
+    if (i == digits || line < 1 || line > lines)
+        std::abort();
+    // A syntax error names its column too: NAME:LINE:COLUMN: MESSAGE.
+    if (message.compare(i, 1, ":") == 0 && i + 1 < message.size() && message[i + 1] >= '1'
+        && message[i + 1] <= '9') {
+        ++i;
+        while (i < message.size() && message[i] >= '0' && message[i] <= '9')
+            ++i;
+    }
+    if (message.compare(i, 2, ": ") != 0)
         std::abort();
     if (message.size() > 1024 || !isValidUtf8(message))
         std::abort();
