@@ -76,18 +76,6 @@ bool sameOutcome(const Outcome &a, const Outcome &b)
     return a.file->zones == b.file->zones && a.file->warnings == b.file->warnings;
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    char32_t code = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = platform::utf8Sequence(text, i, code);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // "fuzz.zones:LINE: ..." or "fuzz.zones:LINE:COLUMN: ..." with 1 <= LINE <= lines, short, and
 // nothing in it a terminal acts on.
 void checkMessage(const std::string &message, std::size_t lines)
@@ -109,7 +97,7 @@ void checkMessage(const std::string &message, std::size_t lines)
     }
     if (message.compare(i, 2, ": ") != 0)
         std::abort();
-    if (message.size() > 1024 || !isValidUtf8(message))
+    if (message.size() > 1024 || !platform::isUtf8(message))
         std::abort();
     char32_t code = 0;
     for (std::size_t at = 0; at < message.size();) {
@@ -278,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         utf8.remove_prefix(3);
     const bool zeroFirst
         = (!utf8.empty() && utf8[0] == '\0') || (utf8.size() >= 2 && utf8[1] == '\0');
-    if (!zeroFirst && isValidUtf8(utf8)) {
+    if (!zeroFirst && platform::isUtf8(utf8)) {
         if (!sameOutcome(first, parse(utf16(utf8, (size & 1) != 0))))
             std::abort();
     }

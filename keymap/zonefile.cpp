@@ -34,18 +34,6 @@ constexpr std::size_t ExcerptLimit = 40;
 
 constexpr const char *SaveAsUtf8 = "save the file as UTF-8 or UTF-16";
 
-bool isUtf8(std::string_view text)
-{
-    char32_t code = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = platform::utf8Sequence(text, i, code);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // `bytes` as a message shows them (platform::excerpt), within ExcerptLimit characters.
 std::string excerpt(std::string_view bytes, bool quoted = false, bool more = false)
 {
@@ -91,7 +79,7 @@ struct ZoneChecks
         if (name == "?")
             fail("this zone has no key yet; put a key name in place of ?");
         const auto code = keyCodeByName(name);
-        if (!code && !isUtf8(name))
+        if (!code && !platform::isUtf8(name))
             fail(inQuotes(name) + " is not UTF-8 text; " + SaveAsUtf8);
         if (!code) {
             std::string message = "unknown key name " + inQuotes(name);
@@ -125,7 +113,7 @@ struct ZoneChecks
             return;
         if (known && text == keyEntryText(code))
             return;
-        if (!isUtf8(text))
+        if (!platform::isUtf8(text))
             fail(inQuotes(text) + " is not UTF-8 text; " + SaveAsUtf8);
         if (!known)
             fail("code " + std::to_string(code)

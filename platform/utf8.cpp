@@ -72,4 +72,16 @@ std::string encodeUtf8(std::u32string_view text)
     return encoded;
 }
 
+bool isUtf8(std::string_view text)
+{
+    char32_t code = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8Sequence(text, i, code);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace platform

@@ -15,6 +15,9 @@ namespace platform {
 // most U+10FFFF), with its code point in `code`; 0 when the bytes there are not one.
 std::size_t utf8Sequence(std::string_view text, std::size_t at, char32_t &code);
 
+// Whether every byte of `text` belongs to a well-formed sequence.
+bool isUtf8(std::string_view text);
+
 // Appends the UTF-8 form of the code point `code` (at most U+10FFFF).
 void appendUtf8(std::string &out, char32_t code);
 
